@@ -1,0 +1,396 @@
+#include "answers.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace cli {
+namespace {
+
+constexpr char MatchOn[] = "\x1b[1;31m";
+constexpr char MatchOff[] = "\x1b[m";
+constexpr char HeaderOn[] = "\x1b[1m";
+constexpr std::size_t LongestAnswer = 3000;  // code units, terminator included
+// Room for one shown text of `size` bytes, with a colour sequence around every character.
+constexpr std::size_t RoomFor(std::size_t size) {
+  return size * (MaxDisplayGrowth + sizeof MatchOn + sizeof MatchOff) + 64;
+}
+
+Byte Fold(Byte byte) { return byte >= 'A' && byte <= 'Z' ? static_cast<Byte>(byte + 32) : byte; }
+
+// Marks in mask[0, size) every byte of entry that lies in a place where a needle stands.
+void MarkMatches(const Byte* entry, std::size_t size, const Needle* needles, std::size_t count,
+                 bool* mask) {
+  std::memset(mask, 0, size);
+  for (std::size_t n = 0; n < count; ++n) {
+    const Needle& needle = needles[n];
+    if (needle.size == 0 || needle.size > size) continue;
+    for (std::size_t at = 0; at + needle.size <= size; ++at) {
+      std::size_t i = 0;
+      while (i < needle.size && Fold(entry[at + i]) == Fold(needle.bytes[i])) ++i;
+      if (i == needle.size) std::memset(mask + at, 1, needle.size);
+    }
+  }
+}
+
+// Writes bytes[0, size) as shown (see DisplayBytes), with the characters whose bytes are marked
+// in colour. Needs RoomFor(size).
+char* WriteMarked(char* out, const Byte* bytes, std::size_t size, const bool* mask, bool raw) {
+  bool on = false;
+  for (std::size_t pos = 0; pos < size;) {
+    char32_t code_point;
+    std::size_t length = raw || bytes[pos] < 0x80 ? 1 : DecodeUtf8(bytes + pos, size - pos, &code_point);
+    const bool valid = length != 0;
+    if (!valid) length = 1;
+    bool marked = false;
+    for (std::size_t i = 0; i < length; ++i) marked = marked || mask[pos + i];
+    if (marked != on) {
+      const char* sequence = marked ? MatchOn : MatchOff;
+      const std::size_t sequence_size = marked ? sizeof MatchOn - 1 : sizeof MatchOff - 1;
+      std::memcpy(out, sequence, sequence_size);
+      out += sequence_size;
+      on = marked;
+    }
+    out += raw || !valid ? DisplayCodePage(bytes + pos, 1, out) : DisplayBytes(bytes + pos, length, out);
+    pos += length;
+  }
+  if (on) {
+    std::memcpy(out, MatchOff, sizeof MatchOff - 1);
+    out += sizeof MatchOff - 1;
+  }
+  return out;
+}
+
+char* WriteShown(char* out, const Byte* bytes, std::size_t size, bool raw) {
+  return out + (raw ? DisplayCodePage(bytes, size, out) : DisplayBytes(bytes, size, out));
+}
+
+// ---- An entry's fields ----
+
+struct Fields {
+  const Byte* performer;
+  std::size_t performer_size;
+  const Byte* title;
+  std::size_t title_size;
+  std::size_t figure_start[6];  // where each figure's text starts in the entry, and its end
+  std::size_t figure_end[6];
+  std::int64_t figures[6];  // -1 where a figure's text is no number
+};
+
+void TrimSpaces(const Byte** text, std::size_t* size) {
+  while (*size > 0 && (*text)[0] == ' ') ++*text, --*size;
+  while (*size > 0 && (*text)[*size - 1] == ' ') --*size;
+}
+
+// "1506" is 1506; the times at best are "(x29)", or "0" when none.
+std::int64_t FigureValue(const Byte* text, std::size_t size) {
+  if (size >= 3 && text[0] == '(' && text[1] == 'x' && text[size - 1] == ')') {
+    text += 2;
+    size -= 3;
+  }
+  if (size == 0 || size > 18) return -1;
+  std::int64_t value = 0;
+  for (std::size_t i = 0; i < size; ++i) {
+    if (text[i] < '0' || text[i] > '9') return -1;
+    value = value * 10 + (text[i] - '0');
+  }
+  return value;
+}
+
+// performer|title|six figures. A '|' inside the performer leaves the last seven fields as they
+// are; with fewer than seven '|' the whole entry counts as the performer.
+Fields Split(const Byte* entry, std::size_t size) {
+  Fields fields{};
+  std::size_t bars[7];
+  std::size_t found = 0;
+  for (std::size_t pos = size; pos > 0 && found < 7; --pos) {
+    if (entry[pos - 1] == '|') bars[found++] = pos - 1;
+  }
+  for (std::int64_t& figure : fields.figures) figure = -1;
+  fields.performer = entry;
+  fields.performer_size = size;
+  fields.title = entry;
+  if (found == 7) {
+    // bars[6] ends the performer, bars[5] the title, bars[4..0] the first five figures.
+    fields.performer_size = bars[6];
+    fields.title = entry + bars[6] + 1;
+    fields.title_size = bars[5] - bars[6] - 1;
+    for (int i = 0; i < 6; ++i) {
+      fields.figure_start[i] = bars[5 - i] + 1;
+      fields.figure_end[i] = i < 5 ? bars[4 - i] : size;
+      fields.figures[i] = FigureValue(entry + fields.figure_start[i],
+                                      fields.figure_end[i] - fields.figure_start[i]);
+    }
+  }
+  TrimSpaces(&fields.performer, &fields.performer_size);
+  TrimSpaces(&fields.title, &fields.title_size);
+  return fields;
+}
+
+// ---- JSON ----
+
+// bytes as shown, as the inside of a JSON string. Needs 6 * MaxDisplayGrowth * size.
+char* WriteJsonString(char* out, const Byte* bytes, std::size_t size, bool raw) {
+  char shown[LongestAnswer * MaxDisplayGrowth];
+  const std::size_t length = static_cast<std::size_t>(WriteShown(shown, bytes, size, raw) - shown);
+  for (std::size_t i = 0; i < length; ++i) {
+    const auto c = static_cast<Byte>(shown[i]);
+    if (c == '"' || c == '\\') {
+      *out++ = '\\';
+      *out++ = static_cast<char>(c);
+    } else if (c < 0x20) {
+      out += std::snprintf(out, 7, "\\u%04x", c);
+    } else {
+      *out++ = static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+// ---- The table ----
+
+constexpr std::size_t ColumnCount = 9;
+constexpr const char* Headers[ColumnCount] = {"Index",    "Performer", "Title",
+                                              "Listings", "Top ten",   "Best pos",
+                                              "At best",  "Best single", "Total"};
+constexpr std::size_t PerformerColumn = 1;
+constexpr std::size_t TitleColumn = 2;
+constexpr std::size_t Gap = 2;         // spaces between columns
+constexpr std::size_t NarrowestText = 10;  // performer and title shrink no further
+constexpr char Ellipsis[] = "\xE2\x80\xA6";
+
+// value with a ',' between groups of three digits; "" for no number. Returns the length.
+std::size_t Grouped(std::int64_t value, char* out) {
+  if (value < 0) {
+    out[0] = '\0';
+    return 0;
+  }
+  char digits[24];
+  const int count = std::snprintf(digits, sizeof digits, "%lld", static_cast<long long>(value));
+  std::size_t length = 0;
+  for (int i = 0; i < count; ++i) {
+    if (i > 0 && (count - i) % 3 == 0) out[length++] = ',';
+    out[length++] = digits[i];
+  }
+  out[length] = '\0';
+  return length;
+}
+
+char* Spaces(char* out, std::size_t count) {
+  std::memset(out, ' ', count);
+  return out + count;
+}
+
+struct Row {
+  std::int32_t index;
+  const Byte* entry;
+  std::size_t size;
+  Fields fields;
+  char numbers[ColumnCount][32];  // the index and the six figures as printed; text columns unused
+};
+
+// A text cell in `width` columns, cut with an ellipsis when longer, padded on the right.
+char* WriteTextCell(char* out, const Byte* text, std::size_t size, const bool* mask,
+                    std::size_t width, bool raw, bool last) {
+  std::size_t shown_width = DisplayWidth(text, size, raw);
+  bool cut = false;
+  if (shown_width > width) {
+    size = PrefixOfWidth(text, size, width - 1, raw);
+    shown_width = width - 1;
+    cut = true;
+  }
+  out = mask ? WriteMarked(out, text, size, mask, raw) : WriteShown(out, text, size, raw);
+  if (cut) {
+    std::memcpy(out, Ellipsis, sizeof Ellipsis - 1);
+    out += sizeof Ellipsis - 1;
+    ++shown_width;
+  }
+  return last ? out : Spaces(out, width - shown_width);
+}
+
+}  // namespace
+
+bool Buffer::Append(const void* bytes, std::size_t count) {
+  if (capacity - size < count) {
+    std::size_t grown = capacity ? capacity * 2 : 1 << 16;
+    while (grown - size < count) grown *= 2;
+    void* moved = std::realloc(data, grown);
+    if (!moved) return false;
+    data = static_cast<Byte*>(moved);
+    capacity = grown;
+  }
+  std::memcpy(data + size, bytes, count);
+  size += count;
+  return true;
+}
+
+Buffer::~Buffer() { std::free(data); }
+
+void Answers::Add(const char16_t* answer, std::int32_t index, std::size_t entry_offset) {
+  if (style_.format == Format::Lines && !style_.color) return AddLine(answer, entry_offset);
+  Byte bytes[LongestAnswer];
+  const std::size_t size = BytesFromAnswer(answer, bytes);
+  const Byte* entry = bytes + entry_offset;
+  const std::size_t entry_size = size - entry_offset;
+  if (style_.format == Format::Json) return AddJson(entry, entry_size, index);
+  if (style_.format == Format::Table) {
+    const std::uint32_t header[2] = {static_cast<std::uint32_t>(index),
+                                     static_cast<std::uint32_t>(entry_size)};
+    lost_ = lost_ || !rows_.Append(header, sizeof header) || !rows_.Append(entry, entry_size);
+    return;
+  }
+  // A line in colour: the "INDEX-" of a hit as it is, the entry marked.
+  bool mask[LongestAnswer];
+  MarkMatches(entry, entry_size, style_.needles, style_.needle_count, mask);
+  char* out = out_.Reserve(RoomFor(size) + 1);
+  if (style_.hits) {
+    std::memcpy(out, bytes, entry_offset);
+    out += entry_offset;
+  }
+  out_.Commit(WriteMarked(out, entry, entry_size, mask, style_.raw));
+  out_.EndLine();
+}
+
+void Answers::AddLine(const char16_t* answer, std::size_t entry_offset) {
+  char* out = out_.Reserve(LongestAnswer * MaxDisplayGrowth + 1);
+  const char16_t* unit = style_.hits ? answer : answer + entry_offset;
+  // Most answers are ASCII from end to end: copy those units as bytes until one isn't.
+  for (; *unit != 0 && *unit < 0x80; ++unit) *out++ = static_cast<char>(*unit);
+  if (*unit != 0) {
+    Byte rest[LongestAnswer];
+    const std::size_t size = BytesFromAnswer(unit, rest);
+    out = WriteShown(out, rest, size, style_.raw);
+  }
+  *out++ = '\n';
+  out_.Commit(out);
+}
+
+void Answers::AddJson(const Byte* entry, std::size_t size, std::int32_t index) {
+  static constexpr const char* Names[6] = {"listings",      "top_ten",     "best_position",
+                                            "times_at_best", "best_single", "total"};
+  const Fields fields = Split(entry, size);
+  char* out = out_.Reserve(6 * MaxDisplayGrowth * 2 * size + 512);
+  out += std::snprintf(out, 48, "{\"index\":%ld,\"entry\":\"", static_cast<long>(index));
+  out = WriteJsonString(out, entry, size, style_.raw);
+  out = static_cast<char*>(std::memcpy(out, "\",\"performer\":\"", 15)) + 15;
+  out = WriteJsonString(out, fields.performer, fields.performer_size, style_.raw);
+  out = static_cast<char*>(std::memcpy(out, "\",\"title\":\"", 11)) + 11;
+  out = WriteJsonString(out, fields.title, fields.title_size, style_.raw);
+  *out++ = '"';
+  for (int i = 0; i < 6; ++i) {
+    if (fields.figures[i] < 0) {
+      out += std::snprintf(out, 40, ",\"%s\":null", Names[i]);
+    } else {
+      out += std::snprintf(out, 48, ",\"%s\":%lld", Names[i], static_cast<long long>(fields.figures[i]));
+    }
+  }
+  *out++ = '}';
+  *out++ = '\n';
+  out_.Commit(out);
+}
+
+bool Answers::Finish() {
+  if (style_.format != Format::Table || rows_.size == 0) return !lost_;
+  // Read the rows back and size the columns to what they hold.
+  std::size_t count = 0;
+  for (std::size_t at = 0; at < rows_.size; ++count) {
+    std::uint32_t header[2];
+    std::memcpy(header, rows_.data + at, sizeof header);
+    at += sizeof header + header[1];
+  }
+  Row* rows = static_cast<Row*>(std::malloc(count * sizeof(Row)));
+  if (!rows) return false;
+  std::size_t widths[ColumnCount];
+  for (std::size_t c = 0; c < ColumnCount; ++c) widths[c] = std::strlen(Headers[c]);
+  std::size_t at = 0;
+  for (std::size_t r = 0; r < count; ++r) {
+    Row& row = rows[r];
+    std::uint32_t header[2];
+    std::memcpy(header, rows_.data + at, sizeof header);
+    row.index = static_cast<std::int32_t>(header[0]);
+    row.entry = rows_.data + at + sizeof header;
+    row.size = header[1];
+    at += sizeof header + header[1];
+    row.fields = Split(row.entry, row.size);
+    std::size_t lengths[ColumnCount] = {};
+    lengths[0] = Grouped(row.index, row.numbers[0]);
+    for (int f = 0; f < 6; ++f) lengths[3 + f] = Grouped(row.fields.figures[f], row.numbers[3 + f]);
+    lengths[PerformerColumn] = DisplayWidth(row.fields.performer, row.fields.performer_size, style_.raw);
+    lengths[TitleColumn] = DisplayWidth(row.fields.title, row.fields.title_size, style_.raw);
+    for (std::size_t c = 0; c < ColumnCount; ++c) {
+      if (lengths[c] > widths[c]) widths[c] = lengths[c];
+    }
+  }
+  // Fit the terminal: the figures keep their width, performer and title share what is left.
+  if (style_.columns > 0) {
+    std::size_t fixed = Gap * (ColumnCount - 1);
+    for (std::size_t c = 0; c < ColumnCount; ++c) {
+      if (c != PerformerColumn && c != TitleColumn) fixed += widths[c];
+    }
+    const std::size_t room = style_.columns > fixed + 2 * NarrowestText ? style_.columns - fixed
+                                                                         : 2 * NarrowestText;
+    std::size_t& performer = widths[PerformerColumn];
+    std::size_t& title = widths[TitleColumn];
+    if (performer + title > room) {
+      const std::size_t half = room / 2;
+      if (performer <= half) title = room - performer;
+      else if (title <= half) performer = room - title;
+      else performer = half, title = room - half;
+    }
+  }
+  // The header, then a line a row.
+  char* out = out_.Reserve(512);
+  if (style_.color) out = static_cast<char*>(std::memcpy(out, HeaderOn, sizeof HeaderOn - 1)) + sizeof HeaderOn - 1;
+  for (std::size_t c = 0; c < ColumnCount; ++c) {
+    const std::size_t length = std::strlen(Headers[c]);
+    const bool left = c == PerformerColumn || c == TitleColumn;
+    if (c > 0) out = Spaces(out, Gap);
+    if (!left) out = Spaces(out, widths[c] - length);
+    std::memcpy(out, Headers[c], length);
+    out += length;
+    if (left) out = Spaces(out, widths[c] - length);
+  }
+  if (style_.color) out = static_cast<char*>(std::memcpy(out, MatchOff, sizeof MatchOff - 1)) + sizeof MatchOff - 1;
+  out_.Commit(out);
+  out_.EndLine();
+  bool mask[LongestAnswer];
+  for (std::size_t r = 0; r < count && !out_.Failed(); ++r) {
+    const Row& row = rows[r];
+    const Fields& fields = row.fields;
+    const bool* marks = nullptr;
+    if (style_.color && style_.needle_count > 0) {
+      MarkMatches(row.entry, row.size, style_.needles, style_.needle_count, mask);
+      marks = mask;
+    }
+    std::size_t room = RoomFor(row.size) + 256;
+    for (std::size_t width : widths) room += width + Gap;
+    out = out_.Reserve(room);
+    for (std::size_t c = 0; c < ColumnCount; ++c) {
+      if (c > 0) out = Spaces(out, Gap);
+      if (c == PerformerColumn || c == TitleColumn) {
+        const Byte* text = c == PerformerColumn ? fields.performer : fields.title;
+        const std::size_t size = c == PerformerColumn ? fields.performer_size : fields.title_size;
+        out = WriteTextCell(out, text, size, marks ? marks + (text - row.entry) : nullptr, widths[c],
+                            style_.raw, false);
+        continue;
+      }
+      // A figure is highlighted whole when a match touches it.
+      bool marked = false;
+      if (marks && c > TitleColumn && fields.figures[c - 3] >= 0) {
+        for (std::size_t i = fields.figure_start[c - 3]; i < fields.figure_end[c - 3]; ++i) marked = marked || marks[i];
+      }
+      const std::size_t length = std::strlen(row.numbers[c]);
+      out = Spaces(out, widths[c] - length);
+      if (marked) out = static_cast<char*>(std::memcpy(out, MatchOn, sizeof MatchOn - 1)) + sizeof MatchOn - 1;
+      std::memcpy(out, row.numbers[c], length);
+      out += length;
+      if (marked) out = static_cast<char*>(std::memcpy(out, MatchOff, sizeof MatchOff - 1)) + sizeof MatchOff - 1;
+    }
+    out_.Commit(out);
+    out_.EndLine();
+  }
+  std::free(rows);
+  return !lost_;
+}
+
+}  // namespace cli

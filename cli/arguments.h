@@ -1,0 +1,41 @@
+// The command line's arguments: what they ask for, or why they make no sense.
+#ifndef TUNELEDGER_CLI_ARGUMENTS_H
+#define TUNELEDGER_CLI_ARGUMENTS_H
+
+#include <cstdint>
+
+namespace cli {
+
+enum class Command { None, Get, Search, Filter };
+enum class When { Auto, Always, Never };
+enum class Format { Default, Lines, Json, Table };  // Default: a table on a terminal, else lines
+
+struct Request {
+  Command command = Command::None;
+  const char* operand = nullptr;  // INDEX, TEXT or TERMS, as given
+  std::int32_t index = 0;         // get's INDEX as a number
+  std::int32_t from = 0;
+  bool all = false;
+  bool raw = false;
+  bool count = false;
+  bool quiet = false;
+  std::int64_t max_count = -1;  // -1: no maximum
+  Format format = Format::Default;
+  When color = When::Auto;
+};
+
+struct Parsed {
+  enum class Outcome { Run, Help, Version, UsageError } outcome = Outcome::Run;
+  Request request;
+  char error[320] = {};  // for a usage error: what is wrong, naming the argument
+};
+
+// Reads argv[1, argc), UTF-8 on every platform. Options may come before, between or after the
+// command and its operand; "--" ends them. -h/--help and -V/--version win over everything else.
+Parsed ParseArguments(int argc, char** argv);
+
+extern const char HelpText[];
+
+}  // namespace cli
+
+#endif
