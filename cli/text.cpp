@@ -1,7 +1,13 @@
 #include "text.h"
 
+#include <clocale>
 #include <cstdlib>
 #include <cstring>
+
+#if !defined(_WIN32)
+#  include <langinfo.h>
+#  include <wchar.h>
+#endif
 
 #include "tuneledger.h"
 
@@ -40,6 +46,20 @@ std::size_t EncodeUtf16(char32_t code_point, char16_t* out) {
 std::size_t Utf8Length(char32_t code_point) {
   return code_point < 0x80 ? 1 : code_point < 0x800 ? 2 : code_point < 0x10000 ? 3 : 4;
 }
+
+#if !defined(_WIN32)
+// wcwidth knows the characters of the locale's encoding: in the "C" locale it knows no more
+// than ASCII. Chosen once, when the first width beyond Latin-1 is asked for, so a program that
+// measures nothing loads no locale.
+bool PlatformKnowsWidths() {
+  static int known = -1;
+  if (known < 0) {
+    const auto utf8 = [] { return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0; };
+    known = (std::setlocale(LC_CTYPE, "") && utf8()) || (std::setlocale(LC_CTYPE, "C.UTF-8") && utf8());
+  }
+  return known == 1;
+}
+#endif
 
 }  // namespace
 
@@ -132,24 +152,102 @@ std::size_t DisplayCodePage(const Byte* bytes, std::size_t size, char* out) {
   return static_cast<std::size_t>(out - start);
 }
 
-std::size_t ShownLength(const Byte* bytes, std::size_t size, bool raw) {
-  if (raw || bytes[0] < 0x80) return 1;
-  char32_t code_point;
-  const std::size_t length = DecodeUtf8(bytes, size, &code_point);
-  return length == 0 ? 1 : length;
+std::size_t ShownLength(const Byte* bytes, std::size_t size, bool raw, char32_t* code_point) {
+  char32_t shown = WideFromByte(bytes[0]);
+  std::size_t length = 1;
+  if (!raw && bytes[0] >= 0x80) {
+    char32_t decoded;
+    if (const std::size_t sequence = DecodeUtf8(bytes, size, &decoded)) {
+      shown = decoded;
+      length = sequence;
+    }
+  }
+  if (code_point) *code_point = shown;
+  return length;
 }
 
-std::size_t PrefixOfWidth(const Byte* bytes, std::size_t size, std::size_t columns, bool raw) {
-  std::size_t pos = 0;
-  for (std::size_t used = 0; pos < size && used < columns; ++used) pos += ShownLength(bytes + pos, size - pos, raw);
-  return pos;
+std::size_t CharacterCount(const Byte* bytes, std::size_t size, bool raw) {
+  if (raw) return size;
+  std::size_t count = 0;
+  for (std::size_t pos = 0; pos < size; ++count) pos += ShownLength(bytes + pos, size - pos, raw);
+  return count;
+}
+
+std::size_t TableColumns(char32_t code_point) {
+  struct Range {
+    char32_t first, last;
+  };
+  // Combining marks of the main scripts, Hangul's medial and final jamo, the zero-width
+  // spaces, joiners and direction marks, variation selectors.
+  static constexpr Range Zero[] = {
+      {0x0300, 0x036F}, {0x0483, 0x0489}, {0x0591, 0x05BD}, {0x05BF, 0x05BF}, {0x05C1, 0x05C2},
+      {0x05C4, 0x05C5}, {0x05C7, 0x05C7}, {0x0610, 0x061A}, {0x064B, 0x065F}, {0x0670, 0x0670},
+      {0x06D6, 0x06DC}, {0x06DF, 0x06E4}, {0x06E7, 0x06E8}, {0x06EA, 0x06ED}, {0x0E31, 0x0E31},
+      {0x0E34, 0x0E3A}, {0x0E47, 0x0E4E}, {0x1160, 0x11FF}, {0x1AB0, 0x1AFF}, {0x1DC0, 0x1DFF},
+      {0x200B, 0x200F}, {0x202A, 0x202E}, {0x2060, 0x2064}, {0x20D0, 0x20FF}, {0x302A, 0x302D},
+      {0x3099, 0x309A}, {0xFE00, 0xFE0F}, {0xFE20, 0xFE2F}, {0xFEFF, 0xFEFF}, {0xE0100, 0xE01EF},
+  };
+  // East Asian wide and fullwidth: Hangul jamo and syllables, CJK radicals to Yi, the CJK
+  // ideographs, compatibility forms, fullwidth forms, and the emoji among the pictographs.
+  static constexpr Range Wide[] = {
+      {0x1100, 0x115F}, {0x2E80, 0x303E}, {0x3041, 0x3096}, {0x3099, 0x30FF}, {0x3105, 0x312F},
+      {0x3131, 0x318E}, {0x3190, 0x31E3}, {0x31F0, 0x321E}, {0x3220, 0x3247}, {0x3250, 0x4DBF},
+      {0x4E00, 0xA48C}, {0xA490, 0xA4C6}, {0xA960, 0xA97C}, {0xAC00, 0xD7A3}, {0xF900, 0xFAFF},
+      {0xFE10, 0xFE19}, {0xFE30, 0xFE52}, {0xFE54, 0xFE66}, {0xFE68, 0xFE6B}, {0xFF01, 0xFF60},
+      {0xFFE0, 0xFFE6}, {0x20000, 0x2FFFD}, {0x30000, 0x3FFFD},
+      // The pictographs and emoji that show as emoji by default (the others are narrow).
+      {0x1F300, 0x1F320}, {0x1F32D, 0x1F335}, {0x1F337, 0x1F37C}, {0x1F37E, 0x1F393},
+      {0x1F3A0, 0x1F3CA}, {0x1F3CF, 0x1F3D3}, {0x1F3E0, 0x1F3F0}, {0x1F3F4, 0x1F3F4},
+      {0x1F3F8, 0x1F43E}, {0x1F440, 0x1F440}, {0x1F442, 0x1F4FC}, {0x1F4FF, 0x1F53D},
+      {0x1F54B, 0x1F54E}, {0x1F550, 0x1F567}, {0x1F57A, 0x1F57A}, {0x1F595, 0x1F596},
+      {0x1F5A4, 0x1F5A4}, {0x1F5FB, 0x1F64F}, {0x1F680, 0x1F6C5}, {0x1F90C, 0x1F93A},
+      {0x1F93C, 0x1F945}, {0x1F947, 0x1F9FF},
+  };
+  const auto in = [code_point](const Range* ranges, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+      if (code_point >= ranges[i].first && code_point <= ranges[i].last) return true;
+    }
+    return false;
+  };
+  if (in(Zero, sizeof Zero / sizeof Zero[0])) return 0;
+  return in(Wide, sizeof Wide / sizeof Wide[0]) ? 2 : 1;
+}
+
+std::size_t Columns(char32_t code_point) {
+  if (code_point < 0x300) return 1;  // ASCII and Latin-1 (their controls never reach a table)
+#if !defined(_WIN32)
+  if (PlatformKnowsWidths()) {
+    const int width = wcwidth(static_cast<wchar_t>(code_point));
+    if (width >= 0) return static_cast<std::size_t>(width);
+  }
+#endif
+  return TableColumns(code_point);
 }
 
 std::size_t DisplayWidth(const Byte* bytes, std::size_t size, bool raw) {
-  if (raw) return size;
   std::size_t width = 0;
-  for (std::size_t pos = 0; pos < size; ++width) pos += ShownLength(bytes + pos, size - pos, raw);
+  for (std::size_t pos = 0; pos < size;) {
+    char32_t code_point;
+    pos += ShownLength(bytes + pos, size - pos, raw, &code_point);
+    width += Columns(code_point);
+  }
   return width;
+}
+
+std::size_t PrefixOfWidth(const Byte* bytes, std::size_t size, std::size_t columns, bool raw,
+                          std::size_t* width) {
+  std::size_t pos = 0;
+  std::size_t used = 0;
+  while (pos < size) {
+    char32_t code_point;
+    const std::size_t length = ShownLength(bytes + pos, size - pos, raw, &code_point);
+    const std::size_t more = Columns(code_point);
+    if (used + more > columns) break;
+    used += more;
+    pos += length;
+  }
+  if (width) *width = used;
+  return pos;
 }
 
 std::size_t BytesFromAnswer(const char16_t* answer, Byte* out) {
