@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <string>
 
 #include "tests/kit/calls.h"
 #include "tests/kit/cases.h"
@@ -30,6 +31,14 @@ class GuardedText {
     return kit::ToLibrary(end - units);
   }
 
+  // `text` and its terminator, the terminator the last unit before the guard page.
+  const tuneledger_char* Terminated(const std::u16string& text) {
+    auto* end = reinterpret_cast<char16_t*>(pages_ + Room);
+    *(end - 1) = u'\0';
+    std::copy(text.begin(), text.end(), end - 1 - text.size());
+    return kit::ToLibrary(end - 1 - text.size());
+  }
+
  private:
   static constexpr std::size_t Room = 64 * 1024;  // a multiple of any page size
   std::size_t size_;
@@ -41,6 +50,19 @@ TEST(GuardedRead, TextsLongerThanTheirFieldAreReadNoFurther) {
   EXPECT_EQ(kit::Read(FoodPickerText(guard.Unterminated(170, u'a'), 0)), kit::NotFound);
   EXPECT_EQ(kit::Read(FoodPickerFilter(guard.Unterminated(3000, u';'), 0)), kit::NotFound);
   EXPECT_EQ(kit::Read(FoodPickerText(guard.Unterminated(170, u'\xD83D'), 0)), kit::NotFound);
+}
+
+// Plain characters are read in aligned blocks, and the block that holds the terminator reaches
+// past it: never past its page. Texts of every length up to a few blocks, each ending right
+// before the guard page, answer as they do elsewhere.
+TEST(GuardedRead, TextsEndingAtAPageAreReadNoFurther) {
+  GuardedText guard;
+  std::u16string text;
+  for (std::size_t length = 0; length <= 40; ++length, text += u"love;"[length % 5]) {
+    for (auto call : {&FoodPickerText, &FoodPickerFilter}) {
+      EXPECT_EQ(kit::Read(call(guard.Terminated(text), 0)), kit::Read(call(kit::ToLibrary(text.c_str()), 0))) << length;
+    }
+  }
 }
 
 }  // namespace
