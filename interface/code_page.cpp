@@ -233,7 +233,7 @@ TUNELEDGER_READS_WITHIN_PAGES std::size_t AsciiRunWords(const char16_t* text, ch
     char* to = out + n;
     for (std::size_t steps = (most - n) / StepLength; steps != 0; --steps, from += StepLength, to += StepLength) {
       StepUnits step;
-      std::memcpy(&step, from, sizeof step);
+      std::memcpy(&step, __builtin_assume_aligned(from, sizeof(StepUnits)), sizeof step);  // an aligned step
       if (!NarrowStep(step, to)) break;
     }
     n = static_cast<std::size_t>(from - text);
@@ -398,8 +398,8 @@ std::uint32_t ControlBytes(std::uint32_t word) {
 #endif
 
 // WidenAsOwnValues without vectors the compiler may assume (32-bit ARM, WebAssembly without SIMD,
-// 32-bit x86 without SSE2): eight bytes a step, in two 32-bit words, are checked and widened at
-// once.
+// 32-bit x86 without SSE2): sixteen bytes a step, in four 32-bit words, are checked and widened
+// at once.
 bool WidenAsOwnValuesWords(const char* text, std::size_t length, char16_t* out) {
   // 0x80 in each byte of 0x80-0x9F (or, with ARM's byte arithmetic, 0xFF), and 0 in the others.
   const auto controls = [](std::uint32_t word) {
@@ -424,20 +424,33 @@ bool WidenAsOwnValuesWords(const char* text, std::size_t length, char16_t* out) 
     std::memcpy(units, &first, sizeof first);
     std::memcpy(units + 2, &last, sizeof last);
   };
-  std::size_t i = 0;
-  for (; i + 8 <= length; i += 8) {
-    std::uint32_t words[2];
-    std::memcpy(words, text + i, sizeof words);
-    if ((controls(words[0]) | controls(words[1])) != 0) return false;
-    widen(words[0], out + i);
-    widen(words[1], out + i + 4);
+  // Sixteen bytes a step, the last step overlapping those before, as the vector loops do. Most
+  // entries hold no byte of 0x80 or more, which one test of the four words tells; only a step
+  // that holds one asks whether it lies in 0x80-0x9F.
+  const auto step = [&](const char* from, char16_t* to) {
+    std::uint32_t words[4];
+    std::memcpy(words, from, sizeof words);
+    if (((words[0] | words[1] | words[2] | words[3]) & 0x80808080u) != 0 &&
+        (controls(words[0]) | controls(words[1]) | controls(words[2]) | controls(words[3])) != 0) {
+      return false;
+    }
+    for (std::size_t w = 0; w < 4; ++w) widen(words[w], to + 4 * w);
+    return true;
+  };
+  if (length >= 16) {
+    const char* from = text;
+    char16_t* to = out;
+    for (const char* const last = text + length - 16; from <= last; from += 16, to += 16) {
+      if (!step(from, to)) return false;
+    }
+    return from == text + length || step(text + length - 16, out + length - 16);
   }
-  if (i + 4 <= length) {
+  std::size_t i = 0;
+  for (; i + 4 <= length; i += 4) {
     std::uint32_t word;
     std::memcpy(&word, text + i, sizeof word);
     if (controls(word) != 0) return false;
     widen(word, out + i);
-    i += 4;
   }
   return WidenAsOwnValuesFrom(text, length, out, i);
 }

@@ -26,8 +26,9 @@ const tuneledger_char* ToCaller(const char16_t* answer) { return reinterpret_cas
 
 // Windows names the exports in the module-definition file, which GCC's link-time optimization
 // doesn't read: each is marked as seen from outside, or the optimizer would fold it into its
-// callers and leave the export table pointing nowhere.
-#if defined(_WIN32)
+// callers and leave the export table pointing nowhere. (Clang, which builds the CE DLL without
+// it, has no such attribute.)
+#if defined(_WIN32) && !defined(__clang__)
 #define TUNELEDGER_EXPORTED __attribute__((externally_visible))
 #else
 #define TUNELEDGER_EXPORTED

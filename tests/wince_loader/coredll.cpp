@@ -37,16 +37,19 @@ void Misuse(const std::string& what) {
   if (misuse.find(what) == std::string::npos) misuse += (misuse.empty() ? "" : "; ") + what;
 }
 
-// TLS: slot i is pthread key keys[i] while taken[i].
+// TLS: slot i is pthread key keys[i] while taken[i]. A slot's flag is set (under the lock) only
+// after its key is made, and read without the lock by TlsGetValue, which every call of the
+// library makes: CE's own reads the thread's slot in a few instructions, and a lock there would
+// count the stand-in's work as the library's in bench/builds.sh.
 pthread_key_t keys[TlsSlots];
-bool taken[TlsSlots];
+std::atomic<bool> taken[TlsSlots];
 
 DWORD TlsAlloc() {
   std::lock_guard<std::mutex> hold(state_lock);
   for (int slot = 0; slot < TlsSlots; ++slot) {
     if (taken[slot]) continue;
     if (pthread_key_create(&keys[slot], nullptr) != 0) return TlsOutOfIndexes;
-    taken[slot] = true;
+    taken[slot].store(true, std::memory_order_release);
     return static_cast<DWORD>(slot);
   }
   return TlsOutOfIndexes;
@@ -62,12 +65,16 @@ bool Taken(DWORD slot, const char* call) {
 BOOL TlsFree(DWORD slot) {
   if (!Taken(slot, "TlsFree")) return 0;
   std::lock_guard<std::mutex> hold(state_lock);
+  taken[slot].store(false, std::memory_order_release);
   pthread_key_delete(keys[slot]);
-  taken[slot] = false;
   return 1;
 }
 
-void* TlsGetValue(DWORD slot) { return Taken(slot, "TlsGetValue") ? pthread_getspecific(keys[slot]) : nullptr; }
+void* TlsGetValue(DWORD slot) {
+  if (slot < TlsSlots && taken[slot].load(std::memory_order_acquire)) return pthread_getspecific(keys[slot]);
+  Taken(slot, "TlsGetValue");  // reports the misuse
+  return nullptr;
+}
 
 BOOL TlsSetValue(DWORD slot, void* value) {
   return Taken(slot, "TlsSetValue") && pthread_setspecific(keys[slot], value) == 0;
@@ -195,7 +202,7 @@ int HeldHeapBlocks() {
 int HeldTlsSlots() {
   std::lock_guard<std::mutex> hold(state_lock);
   int held = 0;
-  for (bool slot : taken) held += slot ? 1 : 0;
+  for (const auto& slot : taken) held += slot.load() ? 1 : 0;
   return held;
 }
 
