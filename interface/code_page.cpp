@@ -445,12 +445,22 @@ bool WidenAsOwnValuesWords(const char* text, std::size_t length, char16_t* out) 
     }
     return from == text + length || step(text + length - 16, out + length - 16);
   }
+  // Shorter: eight bytes, four, and the rest one at a time.
   std::size_t i = 0;
-  for (; i + 4 <= length; i += 4) {
+  if (length >= 8) {
+    std::uint32_t words[2];
+    std::memcpy(words, text, sizeof words);
+    if ((controls(words[0]) | controls(words[1])) != 0) return false;
+    widen(words[0], out);
+    widen(words[1], out + 4);
+    i = 8;
+  }
+  if (i + 4 <= length) {
     std::uint32_t word;
     std::memcpy(&word, text + i, sizeof word);
     if (controls(word) != 0) return false;
     widen(word, out + i);
+    i += 4;
   }
   return WidenAsOwnValuesFrom(text, length, out, i);
 }

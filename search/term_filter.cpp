@@ -92,32 +92,39 @@ TUNELEDGER_SSE2_FUNCTION std::size_t SameAsPeriodBeforeSse2(const char* filter, 
 }
 #endif
 
+// The same without vectors: sixteen bytes a step in four words.
+[[maybe_unused]] std::size_t SameAsPeriodBeforeWords(const char* filter, std::size_t length, std::size_t at,
+                                                     std::size_t period) {
+  if (at + 16 > length) return at;
+  const char* here = filter + at;
+  for (const char* const last = filter + length - 16; here <= last; here += 16) {
+    std::uint32_t now[4], before[4];
+    std::memcpy(now, here, sizeof now);
+    std::memcpy(before, here - period, sizeof before);
+    if (((now[0] ^ before[0]) | (now[1] ^ before[1]) | (now[2] ^ before[2]) | (now[3] ^ before[3])) != 0) break;
+  }
+  return static_cast<std::size_t>(here - filter);
+}
+
 // Where the repeats end of the term closed by the ';' at `end`, as in a filter that repeats one
 // term many times: its bytes and a ';' again, each repeat `period` bytes. Returns the ';' that
 // closes the last whole repeat (`end` itself when none follows). Each byte from `end + 1` on is
-// compared with the byte a period before it, sixteen or more at a time with vectors or in words,
-// then eight in a word, so a long run costs a few instructions a repeat. (Called before the term is
+// compared with the byte a period before it, sixteen or more at a time (with vectors, or in
+// words), then eight in a word, so a long run costs a few instructions a repeat. (Called before the term is
 // moved, while the bytes before `end` are still the filter's own.)
 std::size_t EndOfRepeats(const char* filter, std::size_t length, std::size_t end, std::size_t period) {
   std::size_t at = end + 1;
 #if defined(__SSE2__)
   at = SameAsPeriodBeforeSse2(filter, length, at, period);
 #elif defined(__i386__)
-  if (RunsVectors()) at = SameAsPeriodBeforeSse2(filter, length, at, period);
+  at = RunsVectors() ? SameAsPeriodBeforeSse2(filter, length, at, period)
+                     : SameAsPeriodBeforeWords(filter, length, at, period);
 #elif defined(TUNELEDGER_NEON_BESIDE)
-  if (RunsVectors()) at = SameAsPeriodBeforeNeon(filter, length, at, period);
+  at = RunsVectors() ? SameAsPeriodBeforeNeon(filter, length, at, period)
+                     : SameAsPeriodBeforeWords(filter, length, at, period);
+#else
+  at = SameAsPeriodBeforeWords(filter, length, at, period);
 #endif
-  // Without vectors, sixteen bytes a step in four words, then eight.
-  if (at + 16 <= length) {
-    const char* here = filter + at;
-    for (const char* const last = filter + length - 16; here <= last; here += 16) {
-      std::uint32_t now[4], before[4];
-      std::memcpy(now, here, sizeof now);
-      std::memcpy(before, here - period, sizeof before);
-      if (((now[0] ^ before[0]) | (now[1] ^ before[1]) | (now[2] ^ before[2]) | (now[3] ^ before[3])) != 0) break;
-    }
-    at = static_cast<std::size_t>(here - filter);
-  }
   for (std::uint64_t here, before; at + 8 <= length; at += 8) {
     std::memcpy(&here, filter + at, 8);
     std::memcpy(&before, filter + at - period, 8);
