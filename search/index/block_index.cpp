@@ -79,10 +79,23 @@ bool EveryPieceOccurs(const char* folded, std::size_t length, const std::uint16_
 // Even from one past the last searchable entry, the first block's word is one of the mask's.
 static_assert((LastEntryIndex + 1) / BlockSize / 64 < MaskWords);
 
+namespace {
+// MaskWords words of 0 and then as many of all ones: the mask of the blocks from word w on is the
+// MaskWords words from MaskWords - w, copied in one piece (one word at a time, a 32-bit
+// processor would take a comparison, a move and two stores for each).
+constexpr auto ZerosThenOnes = [] {
+  struct {
+    std::uint64_t words[2 * MaskWords] = {};
+  } table;
+  for (int w = MaskWords; w < 2 * MaskWords; ++w) table.words[w] = ~std::uint64_t{0};
+  return table;
+}();
+}  // namespace
+
 BlockMask::BlockMask(int first) {
   int first_block = first / BlockSize;
   int first_word = first_block / 64;
-  for (int w = 0; w < MaskWords; ++w) words_[w] = w < first_word ? 0 : ~std::uint64_t{0};
+  std::memcpy(words_, ZerosThenOnes.words + MaskWords - first_word, sizeof words_);
   words_[first_word] <<= first_block % 64;
   // No bits for blocks past the last one.
   if (BlockCount % 64 != 0) words_[MaskWords - 1] &= (std::uint64_t{1} << (BlockCount % 64)) - 1;
