@@ -209,15 +209,10 @@ std::size_t KeepNeededShortTerms(char* filter, std::size_t length) {
 // How far past a term's start a long filter is folded at once.
 constexpr std::size_t FoldAhead = 16;
 
-// Folds the filter and compacts it in place to its distinct non-empty terms, each still closed by
-// ';' and in the order of their first appearance, and returns the length they take (a short filter
-// also drops the terms a longer one holds). What follows the last ';' is no term. Kept apart (and
-// not inlined) so that its set of terms and the walk's terms never share a stack frame.
-[[gnu::noinline]] std::size_t KeepDistinctTerms(char* filter, std::size_t length) {
-  if (length <= ShortFilter) {
-    FoldCase(filter, length);
-    return KeepNeededShortTerms(filter, length);
-  }
+// KeepDistinctTerms for a filter longer than ShortFilter bytes. Kept apart (and not inlined), so
+// that its set of terms, 8 KiB, is on the stack only for a filter that needs it (on Windows CE a
+// frame over a page is probed page by page on every call).
+[[gnu::noinline]] std::size_t KeepDistinctLongTerms(char* filter, std::size_t length) {
   // A longer filter keeps its terms in a set, with at least twice as many slots as it can have
   // terms, and only those are cleared, once a second term comes: a filter of one term repeated,
   // however long, needs none. Only the terms looked up in the set are folded, each with the
@@ -271,6 +266,16 @@ constexpr std::size_t FoldAhead = 16;
     piece = 0;
   }
   return kept;
+}
+
+// Folds the filter and compacts it in place to its distinct non-empty terms, each still closed by
+// ';' and in the order of their first appearance, and returns the length they take (a short filter
+// also drops the terms a longer one holds). What follows the last ';' is no term. Kept apart (and
+// not inlined) so that its set of terms and the walk's terms never share a stack frame.
+[[gnu::noinline]] std::size_t KeepDistinctTerms(char* filter, std::size_t length) {
+  if (length > ShortFilter) return KeepDistinctLongTerms(filter, length);
+  FoldCase(filter, length);
+  return KeepNeededShortTerms(filter, length);
 }
 
 // How many terms' needles a filter keeps made (the rest are made at each check), and the mark of
@@ -513,13 +518,10 @@ int Walk(Filter& filter, const BlockMask& blocks, int start) {
   }
 }
 
-// The first entry from `start` on that holds every term of `terms_text` (distinct non-empty
-// folded terms, each closed by ';', in `length` bytes), or NoEntry.
-[[gnu::noinline]] int FirstEntryPassing(const char* terms_text, std::size_t length, int start) {
-  if (start > LastEntryIndex) return NoEntry;
-  if (length == 0) return start;  // no terms: every entry passes
-  const std::size_t first_length = TermLength(terms_text);
-  if (first_length + 1 == length) return FirstEntryContaining(terms_text, first_length, start);  // one term
+// FirstEntryPassing for two terms or more. Kept apart (and not inlined), so that a filter of one
+// term, a text search, has no Filter on its stack (some 13 KiB, probed page by page on every
+// call on Windows CE).
+[[gnu::noinline]] int FirstEntryPassingAll(const char* terms_text, std::size_t length, int start) {
   Filter filter;
   if (!ReadTerms(terms_text, length, filter)) return NoEntry;
   static_assert(NoEntry == -1);
@@ -530,6 +532,16 @@ int Walk(Filter& filter, const BlockMask& blocks, int start) {
   BlockMask blocks(start);
   if (!PrepareTerms(filter, start, blocks)) return NoEntry;
   return Walk(filter, blocks, start);
+}
+
+// The first entry from `start` on that holds every term of `terms_text` (distinct non-empty
+// folded terms, each closed by ';', in `length` bytes), or NoEntry.
+int FirstEntryPassing(const char* terms_text, std::size_t length, int start) {
+  if (start > LastEntryIndex) return NoEntry;
+  if (length == 0) return start;  // no terms: every entry passes
+  const std::size_t first_length = TermLength(terms_text);
+  if (first_length + 1 == length) return FirstEntryContaining(terms_text, first_length, start);  // one term
+  return FirstEntryPassingAll(terms_text, length, start);
 }
 
 }  // namespace
