@@ -22,6 +22,13 @@ struct Avx2Lanes {
     return static_cast<unsigned>(_mm256_movemask_epi8(_mm256_and_si256(Equal(at_rare, rare), Equal(at_other, other))));
   }
 
+  // Whether the rarest byte stands at any place of a step: mostly no, since the needle's rare
+  // byte is the rarest of its bytes in the table. Matches, asked after it, shares its load.
+  static bool AnyMatch(const char* at_rare, __m256i rare, const char*, __m256i) {
+    const __m256i kept = Equal(at_rare, rare);
+    return _mm256_testz_si256(kept, kept) == 0;
+  }
+
   static std::size_t FirstLane(unsigned matches) { return static_cast<std::size_t>(__builtin_ctz(matches)); }
 };
 

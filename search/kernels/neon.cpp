@@ -24,7 +24,7 @@ struct NeonLanes {
   // eight lanes), and three pairwise additions gather the 32 lanes' bits in one 32-bit word.
   // Moving a mask to a core register costs about as much as finding the matches, so a step
   // takes 32 places, two vectors, where the other kernels of 16 bytes take one, and the mask is
-  // made only for a step that AnyMatch says keeps a place.
+  // made only for a step where AnyMatch finds the rarest byte.
   static std::uint32_t Matches(const char* at_rare, uint8x16_t rare, const char* at_other, uint8x16_t other) {
     const uint8x16_t bits = vreinterpretq_u8_u64(vdupq_n_u64(0x8040201008040201u));
     const uint8x16_t low = vandq_u8(vandq_u8(Equal(at_rare, rare), Equal(at_other, other)), bits);
@@ -34,11 +34,11 @@ struct NeonLanes {
     return vget_lane_u32(vreinterpret_u32_u8(vpadd_u8(sums, sums)), 0);
   }
 
-  // Whether any place of a step is kept, for fewer instructions than Matches: most steps keep
-  // none, and Matches, asked after it, shares its loads and comparisons.
-  static bool AnyMatch(const char* at_rare, uint8x16_t rare, const char* at_other, uint8x16_t other) {
-    const uint8x16_t kept = vorrq_u8(vandq_u8(Equal(at_rare, rare), Equal(at_other, other)),
-                                     vandq_u8(Equal(at_rare + 16, rare), Equal(at_other + 16, other)));
+  // Whether the rarest byte stands at any place of a step, for fewer instructions than Matches:
+  // mostly no, since the needle's rare byte is the rarest of its bytes in the table. Matches,
+  // asked after it, shares its loads and comparisons.
+  static bool AnyMatch(const char* at_rare, uint8x16_t rare, const char*, uint8x16_t) {
+    const uint8x16_t kept = vorrq_u8(Equal(at_rare, rare), Equal(at_rare + 16, rare));
     return vget_lane_u64(vreinterpret_u64_u8(vorr_u8(vget_low_u8(kept), vget_high_u8(kept))), 0) != 0;
   }
 

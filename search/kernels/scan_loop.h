@@ -10,7 +10,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <type_traits>
 
 #include "search/kernels/find_folded.h"
 #include "search/matching.h"
@@ -37,19 +36,13 @@ static inline bool EqualsAt(const char* at, const Needle& needle) {
 // that also held the needle's first word would keep its own values on the stack.
 [[gnu::noinline]] static inline bool EqualsAtOutOfLine(const char* at, const Needle& needle) { return EqualsAt(at, needle); }
 
-// Whether a lanes type tells, for less than its mask costs, whether a step keeps any place
-// (`AnyMatch`): the loop then asks that first, and builds the mask only for a step that keeps
-// one. (Where moving a mask to a core register is dear, as on NEON.)
-template <typename Lanes, typename = void>
-struct HasAnyMatch : std::false_type {};
-template <typename Lanes>
-struct HasAnyMatch<Lanes, std::void_t<decltype(&Lanes::AnyMatch)>> : std::true_type {};
-
 // Each step looks at Lanes::Width start positions at once. A quick test keeps the positions
 // where the needle's two rarest bytes stand, ignoring case by setting bit 0x20 in both the text
 // and the needle. That test lets through a few more positions than folding would (a NUL where
 // the needle has a space, '@' where it has '`'), never fewer; every position it keeps is then
-// compared exactly, its first bytes in one word.
+// compared exactly, its first bytes in one word. Most steps hold not even the rarest byte, which
+// Lanes::AnyMatch tells for about half the work of the test (its loads and comparisons shared
+// with it): only a step where it stands takes the test.
 template <typename Lanes>
 static const char* FindByRareBytes(const char* begin, const char* end, const Needle& needle) {
   if (static_cast<std::size_t>(end - begin) < needle.length) return nullptr;
@@ -58,9 +51,7 @@ static const char* FindByRareBytes(const char* begin, const char* end, const Nee
   const auto other = Lanes::Broadcast(needle.bytes[needle.other] | 0x20);
   const auto third = Lanes::Broadcast(needle.bytes[needle.third] | 0x20);
   for (const char* p = begin; p <= last_start; p += Lanes::Width) {
-    if constexpr (HasAnyMatch<Lanes>::value) {
-      if (!Lanes::AnyMatch(p + needle.rare, rare, p + needle.other, other)) continue;
-    }
+    if (!Lanes::AnyMatch(p + needle.rare, rare, p + needle.other, other)) continue;
     auto matches = Lanes::Matches(p + needle.rare, rare, p + needle.other, other);
     // The vector kernels ask a third byte too, where the first two stand: a place the test keeps
     // costs more than asking. (The word kernels keep their registers for the loop.)

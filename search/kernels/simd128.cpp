@@ -20,6 +20,12 @@ struct Simd128Lanes {
     return static_cast<unsigned>(wasm_i8x16_bitmask(wasm_v128_and(Equal(at_rare, rare), Equal(at_other, other))));
   }
 
+  // Whether the rarest byte stands at any place of a step: mostly no, since the needle's rare
+  // byte is the rarest of its bytes in the table. Matches, asked after it, shares its load.
+  static bool AnyMatch(const char* at_rare, v128_t rare, const char*, v128_t) {
+    return wasm_v128_any_true(Equal(at_rare, rare));
+  }
+
   static std::size_t FirstLane(unsigned matches) { return static_cast<std::size_t>(__builtin_ctz(matches)); }
 };
 

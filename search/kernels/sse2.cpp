@@ -22,6 +22,12 @@ struct Sse2Lanes {
     return static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(Equal(at_rare, rare), Equal(at_other, other))));
   }
 
+  // Whether the rarest byte stands at any place of a step: mostly no, since the needle's rare
+  // byte is the rarest of its bytes in the table. Matches, asked after it, shares its load.
+  static bool AnyMatch(const char* at_rare, __m128i rare, const char*, __m128i) {
+    return _mm_movemask_epi8(Equal(at_rare, rare)) != 0;
+  }
+
   static std::size_t FirstLane(unsigned matches) { return static_cast<std::size_t>(__builtin_ctz(matches)); }
 };
 

@@ -24,6 +24,11 @@ struct WordPairLanes {
     return std::uint64_t{high} << 32 | low;
   }
 
+  // Whether the rarest byte stands at any place of a step (as Half::AnyMatch).
+  static bool AnyMatch(const char* at_rare, std::uint32_t rare, const char*, std::uint32_t) {
+    return (Half::ZeroBytes(Half::Differ(at_rare, rare)) | Half::ZeroBytes(Half::Differ(at_rare + Half::Width, rare))) != 0;
+  }
+
   static std::size_t FirstLane(std::uint64_t matches) { return static_cast<std::size_t>(LowestBit(matches)) / 8; }
 };
 

@@ -46,6 +46,13 @@ struct WordLanes {
     return ZeroBytes(Differ(at_rare, rare) | Differ(at_other, other));
   }
 
+  // Whether the rarest byte stands at any place of a step: half the work of Matches, and mostly
+  // no, since the needle's rare byte is the rarest of its bytes in the table. The scan loop asks
+  // it first, and Matches only for a step where it does.
+  static bool AnyMatch(const char* at_rare, Word rare, const char*, Word) {
+    return ZeroBytes(Differ(at_rare, rare)) != 0;
+  }
+
   static std::size_t FirstLane(Word matches) { return static_cast<std::size_t>(LowestBit(matches)) / 8; }
 };
 
