@@ -36,11 +36,14 @@ int FirstEntryContaining(const char* folded, std::size_t length, int start) {
   if (StandsInMostEntries(needle)) {
     // Mostly found within a few entries (a caller paging through its hits asks again from the
     // entry after each): the rest of the start's block is read before the index is consulted.
-    // A short text is asked about its pieces first, since that costs little; a longer one only
-    // once the block is read, below, as any text is.
+    // A short text is asked about its pieces first, since that costs little (but after the start
+    // entry itself is read, where a text this common mostly stands); a longer one only once the
+    // block is read, below, as any text is.
     if (length <= ShortText) {
+      if (find(EntryStart(start), EntryStart(start + 1), made()) != nullptr) return start;
       if (!EveryPieceOccurs(folded, length, &listed)) return NoEntry;
       pieces_asked = true;
+      ++start;
     }
     // From the end of the table on, the index below leaves nothing to read.
     int end = EndEntryOfBlock(start / BlockSize);
