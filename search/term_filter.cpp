@@ -92,8 +92,9 @@ TUNELEDGER_SSE2_FUNCTION std::size_t SameAsPeriodBeforeSse2(const char* filter, 
 }
 #endif
 
+#if !defined(__SSE2__)
 // The same without vectors: sixteen bytes a step in four words.
-[[maybe_unused]] std::size_t SameAsPeriodBeforeWords(const char* filter, std::size_t length, std::size_t at,
+std::size_t SameAsPeriodBeforeWords(const char* filter, std::size_t length, std::size_t at,
                                                      std::size_t period) {
   if (at + 16 > length) return at;
   const char* here = filter + at;
@@ -105,6 +106,7 @@ TUNELEDGER_SSE2_FUNCTION std::size_t SameAsPeriodBeforeSse2(const char* filter, 
   }
   return static_cast<std::size_t>(here - filter);
 }
+#endif
 
 // Where the repeats end of the term closed by the ';' at `end`, as in a filter that repeats one
 // term many times: its bytes and a ';' again, each repeat `period` bytes. Returns the ';' that
