@@ -5,6 +5,7 @@
 #include "interface/capacities.h"
 #include "interface/code_page.h"
 #include "interface/result_text.h"
+#include "interface/thread_texts.h"
 #include "search/operations.h"
 
 namespace {
@@ -49,12 +50,15 @@ TUNELEDGER_EXPORTED const tuneledger_char* TUNELEDGER_CALL FoodPickerText(const 
   return ToCaller(ComposeAnswer(Operation::TextSearch, hit));
 }
 
-// A filter that does not fit its field finds nothing.
+// A filter that does not fit its field finds nothing. The thread keeps its last filter, so that a
+// caller paging through the hits mostly finds the next one kept.
 TUNELEDGER_EXPORTED const tuneledger_char* TUNELEDGER_CALL FoodPickerFilter(const tuneledger_char* filter, int32_t start) {
   char field[tuneledger::FilterCapacity];
   tuneledger::FieldText narrow = Narrow(filter, field, sizeof field);
-  int hit = narrow.fits ? tuneledger::TermFilter(narrow.bytes, narrow.length, start) : NoEntry;
-  return ToCaller(ComposeAnswer(Operation::TermFilter, hit));
+  tuneledger::ThreadTexts* texts = tuneledger::CallingThreadTexts();
+  tuneledger::FilterPaging* paging = texts == nullptr ? nullptr : &texts->filter_paging;
+  int hit = narrow.fits ? tuneledger::TermFilter(narrow.bytes, narrow.length, start, paging) : NoEntry;
+  return ToCaller(ComposeAnswer(texts, Operation::TermFilter, hit));
 }
 
 }  // extern "C"

@@ -108,7 +108,10 @@ void ComposeHit(char16_t* result, int index) {
 }  // namespace
 
 const char16_t* ComposeAnswer(Operation operation, int entry) {
-  ThreadTexts* texts = CallingThreadTexts();
+  return ComposeAnswer(CallingThreadTexts(), operation, entry);
+}
+
+const char16_t* ComposeAnswer(ThreadTexts* texts, Operation operation, int entry) {
   if (texts == nullptr) return nullptr;
   char16_t* result = TextOf(*texts, operation);
   if (entry == NoEntry) {

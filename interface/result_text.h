@@ -30,6 +30,10 @@ inline constexpr int OperationCount = 3;
 // a guard is found written.
 const char16_t* ComposeAnswer(Operation operation, int entry);
 
+// The same into `texts`, the calling thread's (CallingThreadTexts, thread_texts.h), or null.
+struct ThreadTexts;
+const char16_t* ComposeAnswer(ThreadTexts* texts, Operation operation, int entry);
+
 }  // namespace tuneledger
 
 #endif

@@ -1,5 +1,6 @@
-// Where each thread keeps its result texts: one per operation, taken on the thread's first call
-// and given back when the thread ends or the library is unloaded.
+// Where each thread keeps its result texts, one per operation, and its last filter (for a caller
+// paging through its hits): taken on the thread's first call and given back when the thread ends
+// or the library is unloaded.
 //
 // Two homes, one per kind of build: a thread_local object (thread_texts.cpp) everywhere but in
 // the Windows DLL, which keeps them itself with its DllMain (dll_main.cpp).
@@ -10,6 +11,7 @@
 
 #include "interface/capacities.h"
 #include "interface/result_text.h"
+#include "search/operations.h"
 
 namespace tuneledger {
 
@@ -28,6 +30,7 @@ struct GuardedText {
 struct ThreadTexts {
   GuardedText results[OperationCount];
   bool guards_set;
+  FilterPaging filter_paging;
 };
 
 #else
@@ -35,6 +38,7 @@ struct ThreadTexts {
 // Plain arrays: nothing to construct or destroy, all zero when first taken.
 struct ThreadTexts {
   char16_t results[OperationCount][ResultCapacity];
+  FilterPaging filter_paging;  // the thread's last filter, for a caller paging through its hits
 };
 
 #endif

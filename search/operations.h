@@ -22,10 +22,28 @@ int TextSearch(char* text, std::size_t length, std::int32_t start);
 // The longest filter, in bytes, that counts; a longer one finds nothing.
 inline constexpr std::size_t LongestFilter = 2999;
 
+// What a thread keeps of its last filter, for a caller paging through its hits (asking again
+// from the entry after each answer): once a call asks from the entry after the one before
+// answered, the search goes on past its hit and keeps the next hits, up to MostHits of them within
+// some WindowEntries entries, and the calls after it find theirs here. Plain data: all zero keeps
+// nothing.
+struct FilterPaging {
+  static constexpr int MostHits = 64;
+  static constexpr int WindowEntries = 1024;
+  std::size_t length;  // of `text`; 0 when no filter is kept
+  int last;            // what the last call with `text` answered
+  int from, upto;      // the hits of the entries from `from` to `upto` (excluded) are known:
+  int count;           // `hits[0]` to `hits[count - 1]`, in order
+  int next;            // 1 + the kept hit answered last
+  std::int16_t hits[MostHits];
+  char text[LongestFilter];  // the filter as the caller gave it, before folding
+};
+
 // FoodPickerFilter: the first entry from `start` on that contains every ';'-closed term of the
 // `length` bytes of `filter`, or NoEntry (always, when `length` exceeds LongestFilter). Folds and
-// compacts `filter` in place.
-int TermFilter(char* filter, std::size_t length, std::int32_t start);
+// compacts `filter` in place. With `paging`, the calling thread's, a caller paging through the
+// hits mostly finds the next one there.
+int TermFilter(char* filter, std::size_t length, std::int32_t start, FilterPaging* paging = nullptr);
 
 // Where a search from `start` begins: entries below 0 don't exist, so a negative start is 0.
 inline int FirstSearched(std::int32_t start) { return start < 0 ? 0 : start; }

@@ -457,6 +457,19 @@ int NextHit(const Needle& needle, const BlockMask& blocks, int candidate, int fr
   return end > LastEntryIndex ? NoEntry : FirstEntryHolding(needle, blocks, end, find);
 }
 
+// The hits a search keeps for a caller paging: from the first on, up to FilterPaging::MostHits
+// of them, and none past the first one at or beyond WindowEntries entries from the first's word.
+struct HitList {
+  FilterPaging& paging;
+  int limit = 0;
+  // Keeps `hit` (each past the one before) and says whether to look for more.
+  bool Add(int hit) {
+    if (paging.count == 0) limit = hit / 64 * 64 + FilterPaging::WindowEntries;
+    paging.hits[paging.count++] = static_cast<std::int16_t>(hit);
+    return paging.count < FilterPaging::MostHits && hit < limit;
+  }
+};
+
 // The candidates of one word of the entry rows (64 entries) in the blocks left: the walk mostly
 // takes its next candidate from the word it is in, and the rows are read once a word.
 struct HeldWord {
@@ -480,7 +493,9 @@ int NextCandidate(const EntrySieve& sieve, const BlockMask& blocks, int from, He
 }
 
 // The first entry from `start` on, among the candidates the entry rows and `blocks` leave, that
-// holds every term, ordered by PrepareTerms; or NoEntry.
+// holds every term, ordered by PrepareTerms; or NoEntry. With `list`, every hit goes into it, and
+// the walk goes on until the list wants no more (the hit it stopped at is returned) or no entry
+// is left (NoEntry).
 //
 // In each candidate the terms are checked, the one that failed last first. A term that fails is
 // searched for, and the candidates go on from its next hit: so a term rare where the candidates
@@ -488,7 +503,7 @@ int NextCandidate(const EntrySieve& sieve, const BlockMask& blocks, int from, He
 // for from the candidate on at once, since a check there would mostly fail again: where its next
 // hit is the candidate, it holds there. Every term remembers its next hit, so no term searches a
 // stretch of the table twice.
-int Walk(Filter& filter, const BlockMask& blocks, int start) {
+int Walk(Filter& filter, const BlockMask& blocks, int start, HitList* list) {
   Term* terms = filter.terms;
   for (std::size_t i = 0; i < filter.count; ++i) {
     terms[i].next = -1;
@@ -514,7 +529,13 @@ int Walk(Filter& filter, const BlockMask& blocks, int start) {
       term.failed_last = hit != candidate;
       if (hit != candidate) break;
     }
-    if (failed == filter.count) return candidate;
+    if (failed == filter.count) {
+      // Every term holds in the candidate, each found there or before: the walk may go on
+      // from the entry after it with what it knows.
+      if (list == nullptr || !list->Add(candidate)) return candidate;
+      ++candidate;
+      continue;
+    }
     candidate = terms[failed].next;
     std::swap(terms[0], terms[failed]);
   }
@@ -533,7 +554,7 @@ int Walk(Filter& filter, const BlockMask& blocks, int start) {
   if (start > LastEntryIndex) return NoEntry;
   BlockMask blocks(start);
   if (!PrepareTerms(filter, start, blocks)) return NoEntry;
-  return Walk(filter, blocks, start);
+  return Walk(filter, blocks, start, nullptr);
 }
 
 // The first entry from `start` on that holds every term of `terms_text` (distinct non-empty
@@ -546,11 +567,78 @@ int FirstEntryPassing(const char* terms_text, std::size_t length, int start) {
   return FirstEntryPassingAll(terms_text, length, start);
 }
 
+// Fills `paging` with the hits from `start` on, as HitList keeps them, of the terms of
+// `terms_text` (as FirstEntryPassing takes them), and returns the first or NoEntry. Two terms or
+// more are walked once; otherwise each hit is asked for, which costs little.
+[[gnu::noinline]] int KeepHitsFrom(const char* terms_text, std::size_t length, int start, FilterPaging& paging) {
+  paging.from = start;
+  paging.count = 0;
+  paging.next = 1;
+  HitList list{paging};
+  // Each hit from `start` on into the list, as `first_from` finds them; returns the hit the list
+  // wanted no more after, or NoEntry: none is left.
+  const auto keep_each = [&](auto first_from) {
+    for (int hit = first_from(start); hit != NoEntry; hit = first_from(hit + 1)) {
+      if (!list.Add(hit)) return hit;
+    }
+    return NoEntry;
+  };
+  int stopped = NoEntry;
+  const std::size_t first_length = length == 0 ? 0 : TermLength(terms_text);
+  if (first_length + 1 < length && start <= LastEntryIndex) {
+    Filter filter;
+    if (!ReadTerms(terms_text, length, filter)) {
+      // A term longer than any entry: no hit.
+    } else if (filter.count == 0) {  // the rows tell it all
+      stopped = keep_each([&](int from) { return filter.sieve.First(from); });
+    } else {
+      filter.find = ActiveFindFolded();
+      BlockMask blocks(start);
+      if (PrepareTerms(filter, start, blocks)) stopped = Walk(filter, blocks, start, &list);
+    }
+  } else {
+    stopped = keep_each([&](int from) { return FirstEntryPassing(terms_text, length, from); });
+  }
+  paging.upto = stopped == NoEntry ? LastEntryIndex + 1 : stopped + 1;
+  return paging.count == 0 ? NoEntry : paging.hits[0];
+}
+
+// The first kept hit from `start` (from paging.from to paging.upto, excluded) on, or NoEntry.
+// A caller paging asks from the entry after the hit before, which `next` points past.
+int KeptHitFrom(FilterPaging& paging, int start) {
+  int i = paging.next;
+  if (i > paging.count || (i > 0 && paging.hits[i - 1] >= start)) i = 0;
+  while (i < paging.count && paging.hits[i] < start) ++i;
+  paging.next = i + 1;
+  return i == paging.count ? NoEntry : paging.hits[i];
+}
+
 }  // namespace
 
-int TermFilter(char* filter, std::size_t length, std::int32_t start) {
+int TermFilter(char* filter, std::size_t length, std::int32_t start, FilterPaging* paging) {
   if (length > LongestFilter) return NoEntry;
-  return FirstEntryPassing(filter, KeepDistinctTerms(filter, length), FirstSearched(start));
+  const int from = FirstSearched(start);
+  if (paging == nullptr || length == 0) return FirstEntryPassing(filter, KeepDistinctTerms(filter, length), from);
+  const bool same = paging->length == length && std::memcmp(paging->text, filter, length) == 0;
+  int hit;
+  if (same && from >= paging->from && from < paging->upto) {
+    hit = KeptHitFrom(*paging, from);
+    // None kept: none lies before `upto`, and the search goes on from there.
+    if (hit == NoEntry && paging->upto <= LastEntryIndex) {
+      hit = KeepHitsFrom(filter, KeepDistinctTerms(filter, length), paging->upto, *paging);
+    }
+  } else if (same && paging->last != NoEntry && from == paging->last + 1 && from <= LastEntryIndex) {
+    hit = KeepHitsFrom(filter, KeepDistinctTerms(filter, length), from, *paging);
+  } else {
+    if (!same) {
+      std::memcpy(paging->text, filter, length);
+      paging->length = length;
+    }
+    paging->from = paging->upto = 0;
+    hit = FirstEntryPassing(filter, KeepDistinctTerms(filter, length), from);
+  }
+  paging->last = hit;
+  return hit;
 }
 
 }  // namespace tuneledger

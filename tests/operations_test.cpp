@@ -2,6 +2,7 @@
 // to the reference model.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -317,6 +318,61 @@ TEST(Operations, CommonTermFiltersPageLikeTheModel) {
       EXPECT_FALSE(expected.empty());
     }
   });
+}
+
+// A caller paging through a filter's hits mostly finds the next one kept from the call before.
+// Whatever it asks in between (the same filter from elsewhere, another filter, the same one in
+// other letters or from its last hit again) every answer is the model's.
+TEST(Operations, PagingAFilterAgreesWhateverIsAskedBetween) {
+  const char16_t* filters[] = {
+      u"|;e;",          // nearly every entry, each a kept hit
+      u"e;0|;",         // rows and one term to check
+      u"e;a;",          // rows alone
+      u"0|;0|;",        // one term once its repeat goes
+      u"(x1;the;",      // a few hundred hits
+      u"|0|1;0;",       // few hits, some near the end
+      u"zzzz;e;",       // none
+  };
+  std::mt19937 random(2026);
+  auto pick = [&](int bound) { return std::uniform_int_distribution<int>(0, bound - 1)(random); };
+  for (const char16_t* filter : filters) {
+    SCOPED_TRACE(testing::PrintToString(std::u16string(filter)));
+    std::vector<int> hits;
+    for (std::int32_t start = 0;;) {
+      std::u16string hit = reference::TermFilter(filter, start);
+      if (hit == kit::NotFound) break;
+      hits.push_back(kit::HitIndex(hit));
+      start = hits.back() + 1;
+    }
+    const auto expected = [&](std::int32_t start) {
+      auto at = std::lower_bound(hits.begin(), hits.end(), std::max(start, 0));
+      return at == hits.end() ? kit::NoEntry : *at;
+    };
+    const auto ask = [&](const char16_t* text, std::int32_t start) {
+      return kit::HitIndex(kit::Answer(kit::InProcess(), Operation::TermFilter, text, start));
+    };
+    std::u16string upper(filter);
+    for (char16_t& c : upper) c = c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c;
+    std::vector<int> paged;
+    for (int hit = ask(filter, 0); hit != kit::NoEntry; hit = ask(filter, hit + 1)) {
+      paged.push_back(hit);
+      if (pick(5) != 0) continue;
+      // Something else between two pages.
+      const std::int32_t elsewhere = pick(tuneledger::LastEntryIndex + 40) - 20;
+      switch (pick(5)) {
+        case 0: EXPECT_EQ(ask(filter, elsewhere), expected(elsewhere)) << "from " << elsewhere; break;
+        case 1: EXPECT_EQ(ask(u"e;o;", elsewhere), kit::HitIndex(reference::TermFilter(u"e;o;", elsewhere))); break;
+        case 2: EXPECT_EQ(ask(upper.c_str(), hit + 1), expected(hit + 1)); break;
+        case 3: EXPECT_EQ(ask(filter, hit), hit); break;
+        case 4: {
+          const std::int32_t ahead = hit + 1 + pick(40);
+          EXPECT_EQ(ask(filter, ahead), expected(ahead)) << "from " << ahead;
+          break;
+        }
+      }
+    }
+    EXPECT_EQ(paged, hits);
+  }
 }
 
 TEST(Operations, EachOperationKeepsItsOwnResult) {

@@ -129,6 +129,38 @@ TEST(Threads, ManyMoreThreadsThanCoresReleasedTogether) {
   EXPECT_EQ(distinct.size(), 3u * static_cast<unsigned>(threads)) << "live threads share a result text";
 }
 
+// Threads paging through filters at once, two of them the same filter: each keeps its own place,
+// and pages through the hits a thread alone finds.
+TEST(Threads, EachThreadPagesThroughItsOwnFilter) {
+  const std::u16string filters[] = {u"|;e;", u"e;0|;", u"|;e;", u"(x1;the;"};
+  constexpr int Threads = 4;
+  const auto page = [](const std::u16string& filter) {
+    std::vector<int> hits;
+    for (int hit = kit::HitIndex(Read(FoodPickerFilter(ToLibrary(filter.c_str()), 0))); hit != kit::NoEntry;
+         hit = kit::HitIndex(Read(FoodPickerFilter(ToLibrary(filter.c_str()), hit + 1)))) {
+      hits.push_back(hit);
+      if (hits.size() % 64 == 0) std::this_thread::yield();  // let the others page between
+    }
+    return hits;
+  };
+  std::vector<std::vector<int>> expected(Threads), seen(Threads);
+  for (int t = 0; t < Threads; ++t) expected[t] = page(filters[t]);
+  std::atomic<int> ready{0};
+  std::vector<std::thread> pool;
+  for (int t = 0; t < Threads; ++t) {
+    pool.emplace_back([&, t] {
+      ready.fetch_add(1);
+      WaitUntil(ready, Threads);
+      seen[t] = page(filters[t]);
+    });
+  }
+  for (std::thread& thread : pool) thread.join();
+  for (int t = 0; t < Threads; ++t) {
+    EXPECT_EQ(seen[t], expected[t]) << "thread " << t;
+    EXPECT_FALSE(expected[t].empty());
+  }
+}
+
 // Every thread starts with fresh result texts; thousands of them come and go.
 TEST(Threads, ThousandsOfShortLivedThreads) {
   constexpr int Threads = 2000, AtOnce = 50, Entries = 80;
