@@ -14,6 +14,8 @@ thread_local ThreadTexts Texts;
 
 }  // namespace
 
-ThreadTexts* CallingThreadTexts() { return &Texts; }
+// Not in line: the address of a thread_local in a shared object is asked of the C library, and
+// where link-time optimization inlined it, each use of the thread's texts asked again.
+[[gnu::noinline]] ThreadTexts* CallingThreadTexts() { return &Texts; }
 
 }  // namespace tuneledger

@@ -54,85 +54,96 @@ bool SameBytes(const char* a, const char* b, std::size_t length) {
   return same == length;
 }
 
-// Where the bytes from `at` on first differ from those a period before them, sixteen bytes a
-// step with the processor's vectors, as far as whole steps reach; EndOfRepeats's own loop goes on
-// from there. (32-bit x86 and ARM assume neither SSE2 nor NEON: there each is compiled for it and
-// runs once the processor has said it has it.)
+// How many of the `length` bytes at `a` and at `b` are the same, as far as whole steps of
+// sixteen reach: sixteen bytes a step with the processor's vectors, or in four words. (32-bit x86
+// and ARM assume neither SSE2 nor NEON: there each is compiled for it and runs once the processor
+// has said it has it.)
 #if defined(__i386__) || defined(__x86_64__)
-TUNELEDGER_SSE2_FUNCTION std::size_t SameAsPeriodBeforeSse2(const char* filter, std::size_t length, std::size_t at,
-                                                            std::size_t period) {
-  for (; at + 16 <= length; at += 16) {
-    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(filter + at));
-    const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(filter + at - period));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi8(here, before)) != 0xFFFF) break;
+// 0xFF in each of the sixteen bytes from `at` on where `a` and `b` have the same.
+TUNELEDGER_SSE2_FUNCTION __m128i SameSixteen(const char* a, const char* b, std::size_t at) {
+  return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + at)),
+                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + at)));
+}
+
+TUNELEDGER_SSE2_FUNCTION std::size_t SameStepsSse2(const char* a, const char* b, std::size_t length) {
+  // 32 bytes a step, asking once whether all are the same, and then sixteen.
+  std::size_t at = 0;
+  for (; at + 32 <= length && _mm_movemask_epi8(_mm_and_si128(SameSixteen(a, b, at), SameSixteen(a, b, at + 16))) == 0xFFFF;
+       at += 32) {
+  }
+  for (; at + 16 <= length && _mm_movemask_epi8(SameSixteen(a, b, at)) == 0xFFFF; at += 16) {
   }
   return at;
 }
 #endif
 
 #if defined(TUNELEDGER_NEON_BESIDE)
-[[gnu::target("fpu=neon")]] std::size_t SameAsPeriodBeforeNeon(const char* filter, std::size_t length, std::size_t at,
-                                                               std::size_t period) {
+[[gnu::target("fpu=neon")]] std::size_t SameStepsNeon(const char* a, const char* b, std::size_t length) {
   // 32 bytes a step, asking once whether any differ, and then sixteen: moving a comparison to
   // core registers costs NEON as much as the comparison.
-  const auto* here = reinterpret_cast<const std::uint8_t*>(filter) + at;
-  const auto* const end = reinterpret_cast<const std::uint8_t*>(filter) + length;
+  const auto* here = reinterpret_cast<const std::uint8_t*>(a);
+  const auto* there = reinterpret_cast<const std::uint8_t*>(b);
+  const auto* const end = here + length;
   const auto differ = [&](std::size_t from) __attribute__((target("fpu=neon"), always_inline)) {
-    return veorq_u8(vld1q_u8(here + from), vld1q_u8(here + from - period));
+    return veorq_u8(vld1q_u8(here + from), vld1q_u8(there + from));
   };
   const auto any = [](uint8x16_t differing) __attribute__((target("fpu=neon"), always_inline)) {
     const uint32x2_t halves = vreinterpret_u32_u8(vorr_u8(vget_low_u8(differing), vget_high_u8(differing)));
     return (vget_lane_u32(halves, 0) | vget_lane_u32(halves, 1)) != 0;
   };
-  for (; end - here >= 32 && !any(vorrq_u8(differ(0), differ(16))); here += 32) {
+  for (; end - here >= 32 && !any(vorrq_u8(differ(0), differ(16))); here += 32, there += 32) {
   }
-  for (; end - here >= 16 && !any(differ(0)); here += 16) {
+  for (; end - here >= 16 && !any(differ(0)); here += 16, there += 16) {
   }
-  return static_cast<std::size_t>(here - reinterpret_cast<const std::uint8_t*>(filter));
+  return static_cast<std::size_t>(here - reinterpret_cast<const std::uint8_t*>(a));
 }
 #endif
 
 #if !defined(__SSE2__)
-// The same without vectors: sixteen bytes a step in four words.
-std::size_t SameAsPeriodBeforeWords(const char* filter, std::size_t length, std::size_t at,
-                                                     std::size_t period) {
-  if (at + 16 > length) return at;
-  const char* here = filter + at;
-  for (const char* const last = filter + length - 16; here <= last; here += 16) {
-    std::uint32_t now[4], before[4];
-    std::memcpy(now, here, sizeof now);
-    std::memcpy(before, here - period, sizeof before);
-    if (((now[0] ^ before[0]) | (now[1] ^ before[1]) | (now[2] ^ before[2]) | (now[3] ^ before[3])) != 0) break;
+std::size_t SameStepsWords(const char* a, const char* b, std::size_t length) {
+  std::size_t at = 0;
+  for (; at + 16 <= length; at += 16) {
+    std::uint32_t here[4], there[4];
+    std::memcpy(here, a + at, sizeof here);
+    std::memcpy(there, b + at, sizeof there);
+    if (((here[0] ^ there[0]) | (here[1] ^ there[1]) | (here[2] ^ there[2]) | (here[3] ^ there[3])) != 0) break;
   }
-  return static_cast<std::size_t>(here - filter);
+  return at;
 }
 #endif
+
+std::size_t SameSteps(const char* a, const char* b, std::size_t length) {
+#if defined(__SSE2__)
+  return SameStepsSse2(a, b, length);
+#elif defined(__i386__)
+  return RunsVectors() ? SameStepsSse2(a, b, length) : SameStepsWords(a, b, length);
+#elif defined(TUNELEDGER_NEON_BESIDE)
+  return RunsVectors() ? SameStepsNeon(a, b, length) : SameStepsWords(a, b, length);
+#else
+  return SameStepsWords(a, b, length);
+#endif
+}
+
+// How many of the `length` bytes at `a` and at `b` are the same before the first that differs.
+std::size_t SameLength(const char* a, const char* b, std::size_t length) {
+  std::size_t at = SameSteps(a, b, length);
+  for (std::uint64_t here, there; at + 8 <= length; at += 8) {
+    std::memcpy(&here, a + at, 8);
+    std::memcpy(&there, b + at, 8);
+    if (here != there) break;
+  }
+  while (at < length && a[at] == b[at]) ++at;
+  return at;
+}
 
 // Where the repeats end of the term closed by the ';' at `end`, as in a filter that repeats one
 // term many times: its bytes and a ';' again, each repeat `period` bytes. Returns the ';' that
 // closes the last whole repeat (`end` itself when none follows). Each byte from `end + 1` on is
-// compared with the byte a period before it, sixteen or more at a time (with vectors, or in
-// words), then eight in a word, so a long run costs a few instructions a repeat. (Called before the term is
-// moved, while the bytes before `end` are still the filter's own.)
+// compared with the byte a period before it (SameLength), so a long run costs a few instructions
+// a repeat. (Called before the term is moved, while the bytes before `end` are still the filter's
+// own.)
 std::size_t EndOfRepeats(const char* filter, std::size_t length, std::size_t end, std::size_t period) {
-  std::size_t at = end + 1;
-#if defined(__SSE2__)
-  at = SameAsPeriodBeforeSse2(filter, length, at, period);
-#elif defined(__i386__)
-  at = RunsVectors() ? SameAsPeriodBeforeSse2(filter, length, at, period)
-                     : SameAsPeriodBeforeWords(filter, length, at, period);
-#elif defined(TUNELEDGER_NEON_BESIDE)
-  at = RunsVectors() ? SameAsPeriodBeforeNeon(filter, length, at, period)
-                     : SameAsPeriodBeforeWords(filter, length, at, period);
-#else
-  at = SameAsPeriodBeforeWords(filter, length, at, period);
-#endif
-  for (std::uint64_t here, before; at + 8 <= length; at += 8) {
-    std::memcpy(&here, filter + at, 8);
-    std::memcpy(&before, filter + at - period, 8);
-    if (here != before) break;
-  }
-  while (at < length && filter[at] == filter[at - period]) ++at;
+  const std::size_t at = end + 1 + SameLength(filter + end + 1, filter + end + 1 - period, length - (end + 1));
   // Every byte before `at` is the byte a period before it, so every ';' from `end` on closes a
   // whole repeat (the term holds none): the last whole repeat ends at the last ';' before `at`.
   std::size_t last = at - 1;
@@ -619,7 +630,7 @@ int TermFilter(char* filter, std::size_t length, std::int32_t start, FilterPagin
   if (length > LongestFilter) return NoEntry;
   const int from = FirstSearched(start);
   if (paging == nullptr || length == 0) return FirstEntryPassing(filter, KeepDistinctTerms(filter, length), from);
-  const bool same = paging->length == length && std::memcmp(paging->text, filter, length) == 0;
+  const bool same = paging->length == length && SameLength(paging->text, filter, length) == length;
   int hit;
   if (same && from >= paging->from && from < paging->upto) {
     hit = KeptHitFrom(*paging, from);
