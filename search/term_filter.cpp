@@ -479,6 +479,15 @@ struct HitList {
     paging.hits[paging.count++] = static_cast<std::int16_t>(hit);
     return paging.count < FilterPaging::MostHits && hit < limit;
   }
+  // Keeps each hit from `start` on, as `first_from` finds them, and returns the hit after which
+  // it wanted no more, or NoEntry: none is left.
+  template <typename FirstFrom>
+  int KeepEach(int start, FirstFrom first_from) {
+    for (int hit = first_from(start); hit != NoEntry; hit = first_from(hit + 1)) {
+      if (!Add(hit)) return hit;
+    }
+    return NoEntry;
+  }
 };
 
 // The candidates of one word of the entry rows (64 entries) in the blocks left: the walk mostly
@@ -552,20 +561,24 @@ int Walk(Filter& filter, const BlockMask& blocks, int start, HitList* list) {
   }
 }
 
-// FirstEntryPassing for two terms or more. Kept apart (and not inlined), so that a filter of one
-// term, a text search, has no Filter on its stack (some 13 KiB, probed page by page on every
-// call on Windows CE).
-[[gnu::noinline]] int FirstEntryPassingAll(const char* terms_text, std::size_t length, int start) {
+// FirstEntryPassing for two terms or more; with `list`, every hit goes into it, and the hit it
+// wanted no more after is returned, or NoEntry when none is left. Kept apart (and not inlined),
+// so that a filter of one term, a text search, has no Filter on its stack (some 13 KiB, probed
+// page by page on every call on Windows CE).
+[[gnu::noinline]] int FirstEntryPassingAll(const char* terms_text, std::size_t length, int start, HitList* list) {
   Filter filter;
   if (!ReadTerms(terms_text, length, filter)) return NoEntry;
   static_assert(NoEntry == -1);
-  if (filter.count == 0) return filter.sieve.First(start);  // the rows tell it all
+  if (filter.count == 0) {  // the rows tell it all
+    if (list == nullptr) return filter.sieve.First(start);
+    return list->KeepEach(start, [&](int from) { return filter.sieve.First(from); });
+  }
   filter.find = ActiveFindFolded();
-  if (PassesNearStart(filter, start)) return start;
+  if (list == nullptr && PassesNearStart(filter, start)) return start;
   if (start > LastEntryIndex) return NoEntry;
   BlockMask blocks(start);
   if (!PrepareTerms(filter, start, blocks)) return NoEntry;
-  return Walk(filter, blocks, start, nullptr);
+  return Walk(filter, blocks, start, list);
 }
 
 // The first entry from `start` on that holds every term of `terms_text` (distinct non-empty
@@ -575,41 +588,21 @@ int FirstEntryPassing(const char* terms_text, std::size_t length, int start) {
   if (length == 0) return start;  // no terms: every entry passes
   const std::size_t first_length = TermLength(terms_text);
   if (first_length + 1 == length) return FirstEntryContaining(terms_text, first_length, start);  // one term
-  return FirstEntryPassingAll(terms_text, length, start);
+  return FirstEntryPassingAll(terms_text, length, start, nullptr);
 }
 
 // Fills `paging` with the hits from `start` on, as HitList keeps them, of the terms of
 // `terms_text` (as FirstEntryPassing takes them), and returns the first or NoEntry. Two terms or
 // more are walked once; otherwise each hit is asked for, which costs little.
-[[gnu::noinline]] int KeepHitsFrom(const char* terms_text, std::size_t length, int start, FilterPaging& paging) {
+int KeepHitsFrom(const char* terms_text, std::size_t length, int start, FilterPaging& paging) {
   paging.from = start;
   paging.count = 0;
   paging.next = 1;
   HitList list{paging};
-  // Each hit from `start` on into the list, as `first_from` finds them; returns the hit the list
-  // wanted no more after, or NoEntry: none is left.
-  const auto keep_each = [&](auto first_from) {
-    for (int hit = first_from(start); hit != NoEntry; hit = first_from(hit + 1)) {
-      if (!list.Add(hit)) return hit;
-    }
-    return NoEntry;
-  };
-  int stopped = NoEntry;
-  const std::size_t first_length = length == 0 ? 0 : TermLength(terms_text);
-  if (first_length + 1 < length && start <= LastEntryIndex) {
-    Filter filter;
-    if (!ReadTerms(terms_text, length, filter)) {
-      // A term longer than any entry: no hit.
-    } else if (filter.count == 0) {  // the rows tell it all
-      stopped = keep_each([&](int from) { return filter.sieve.First(from); });
-    } else {
-      filter.find = ActiveFindFolded();
-      BlockMask blocks(start);
-      if (PrepareTerms(filter, start, blocks)) stopped = Walk(filter, blocks, start, &list);
-    }
-  } else {
-    stopped = keep_each([&](int from) { return FirstEntryPassing(terms_text, length, from); });
-  }
+  const bool two_or_more = length != 0 && TermLength(terms_text) + 1 < length;
+  const int stopped = two_or_more && start <= LastEntryIndex
+                          ? FirstEntryPassingAll(terms_text, length, start, &list)
+                          : list.KeepEach(start, [&](int from) { return FirstEntryPassing(terms_text, length, from); });
   paging.upto = stopped == NoEntry ? LastEntryIndex + 1 : stopped + 1;
   return paging.count == 0 ? NoEntry : paging.hits[0];
 }

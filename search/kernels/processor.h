@@ -2,8 +2,9 @@
 // x86, AVX2 everywhere, NEON on 32-bit ARM (Linux tells it in the auxiliary vector). The scan
 // kernels' choice asks (choice.cpp), and so do the loops that fold, copy and widen a text on every
 // call (search/matching.cpp, interface/code_page.cpp): each question is asked once, on first use,
-// and its answer kept. GCC's runtime (libgcc, mingw's as well) counts AVX2 only where the
-// processor reports OSXSAVE and XGETBV shows the system saves the SSE and AVX registers.
+// and its answer kept. x86 is asked with CPUID itself (the compiler's runtime would add some 4 KiB
+// of code that asks about every feature there is): AVX2 counts only where the processor reports
+// AVX, AVX2 and OSXSAVE, and XGETBV shows the system saves the SSE and AVX registers.
 //
 // Include it only from files compiled for the build's baseline instruction set, never from a
 // kernel's file: the linker keeps one copy of each function for every caller.
@@ -12,6 +13,9 @@
 
 #include <cstdint>
 
+#if defined(__i386__) || defined(__x86_64__)
+#include <cpuid.h>
+#endif
 #if defined(__arm__) && defined(__linux__) && !defined(__ARM_NEON)
 #include <asm/hwcap.h>
 #include <sys/auxv.h>
@@ -93,8 +97,8 @@ inline bool RunsSse2() {
 #else
   static int answer;
   return Remembered(answer, [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("sse2") != 0;
+    unsigned eax, ebx, ecx, edx;
+    return __get_cpuid(1, &eax, &ebx, &ecx, &edx) != 0 && (edx & bit_SSE2) != 0;
   });
 #endif
 }
@@ -102,8 +106,14 @@ inline bool RunsSse2() {
 inline bool RunsAvx2() {
   static int answer;
   return Remembered(answer, [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
+    unsigned eax, ebx, ecx, edx;
+    if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0) return false;
+    constexpr unsigned Avx = 1u << 28, OsSaves = 1u << 27;
+    if ((ecx & (Avx | OsSaves)) != (Avx | OsSaves)) return false;
+    unsigned saved, high;
+    __asm__("xgetbv" : "=a"(saved), "=d"(high) : "c"(0));
+    if ((saved & 6) != 6) return false;  // the SSE and AVX registers
+    return __get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) != 0 && (ebx & (1u << 5)) != 0;  // AVX2
   });
 }
 #endif
