@@ -34,7 +34,7 @@ struct FilterPaging {
   int last;            // what the last call with `text` answered
   int from, upto;      // the hits of the entries from `from` to `upto` (excluded) are known:
   int count;           // `hits[0]` to `hits[count - 1]`, in order
-  int next;            // 1 + the kept hit answered last
+  int next;            // the first kept hit past `last`: 1 + the kept hit answered last
   std::int16_t hits[MostHits];
   char text[LongestFilter];  // the filter as the caller gave it, before folding
 };

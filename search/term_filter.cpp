@@ -124,12 +124,13 @@ std::size_t SameSteps(const char* a, const char* b, std::size_t length) {
 #endif
 }
 
-// How many of the `length` bytes at `a` and at `b` are the same before the first that differs.
+// How many of the `length` bytes at `a` and at `b` are the same before the first that differs:
+// whole steps of sixteen, then four bytes in a word, then one.
 std::size_t SameLength(const char* a, const char* b, std::size_t length) {
-  std::size_t at = SameSteps(a, b, length);
-  for (std::uint64_t here, there; at + 8 <= length; at += 8) {
-    std::memcpy(&here, a + at, 8);
-    std::memcpy(&there, b + at, 8);
+  std::size_t at = length >= 16 ? SameSteps(a, b, length) : 0;
+  for (std::uint32_t here, there; at + 4 <= length; at += 4) {
+    std::memcpy(&here, a + at, 4);
+    std::memcpy(&there, b + at, 4);
     if (here != there) break;
   }
   while (at < length && a[at] == b[at]) ++at;
@@ -608,11 +609,12 @@ int KeepHitsFrom(const char* terms_text, std::size_t length, int start, FilterPa
 }
 
 // The first kept hit from `start` (from paging.from to paging.upto, excluded) on, or NoEntry.
-// A caller paging asks from the entry after the hit before, which `next` points past.
+// A caller paging asks from the entry after the last answer, and finds its hit at `next`.
 int KeptHitFrom(FilterPaging& paging, int start) {
   int i = paging.next;
-  if (i > paging.count || (i > 0 && paging.hits[i - 1] >= start)) i = 0;
-  while (i < paging.count && paging.hits[i] < start) ++i;
+  if (start != paging.last + 1 || i > paging.count) {
+    for (i = 0; i < paging.count && paging.hits[i] < start;) ++i;
+  }
   paging.next = i + 1;
   return i == paging.count ? NoEntry : paging.hits[i];
 }
