@@ -67,12 +67,38 @@ std::size_t AsciiUnits(const char16_t* text, char* out, std::size_t n, std::size
 // A caller's text is read many units at a time, and the read that reaches its terminator may take
 // in a few bytes past it, never past the end of its page (TUNELEDGER_READS_WITHIN_PAGES).
 
-#if defined(__i386__) || defined(__x86_64__) || defined(TUNELEDGER_NEON_BESIDE) || defined(__wasm_simd128__)
-
 // How many units from `at` on lie in the page `at` is in.
 std::size_t UnitsLeftInPage(const char16_t* at) {
   return (SmallestPage - reinterpret_cast<std::uintptr_t>(at) % SmallestPage) / sizeof(char16_t);
 }
+
+// Whether the `count` units at `text` and at `kept` are the same, sixteen bytes a step (SSE2
+// where x86-64 assumes it, else in words), then a unit at a time. Reads nothing past them.
+TUNELEDGER_READS_WITHIN_PAGES bool SameUnitsInPage(const char16_t* text, const char16_t* kept, std::size_t count) {
+  const auto* a = reinterpret_cast<const char*>(text);
+  const auto* b = reinterpret_cast<const char*>(kept);
+  const std::size_t bytes = count * sizeof(char16_t);
+  std::size_t at = 0;
+  for (; at + 16 <= bytes; at += 16) {
+#if defined(__SSE2__)
+    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + at));
+    const __m128i there = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + at));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(here, there)) != 0xFFFF) return false;
+#else
+    std::uint32_t here[4], there[4];
+    std::memcpy(here, a + at, sizeof here);
+    std::memcpy(there, b + at, sizeof there);
+    if (((here[0] ^ there[0]) | (here[1] ^ there[1]) | (here[2] ^ there[2]) | (here[3] ^ there[3])) != 0) return false;
+#endif
+  }
+  for (std::size_t unit = at / sizeof(char16_t); unit < count; ++unit) {
+    if (text[unit] != kept[unit]) return false;
+  }
+  return true;
+}
+
+
+#if defined(__i386__) || defined(__x86_64__) || defined(TUNELEDGER_NEON_BESIDE) || defined(__wasm_simd128__)
 
 // AsciiRun sixteen units a step from the `n`th unit on (the units before it are copied and 1-0x7F),
 // for vectors of 16 bytes: `narrow16` copies the sixteen units at a place (32 bytes in one page)
@@ -263,9 +289,45 @@ template <bool Vectors>
 #endif
 }
 
+#if defined(TUNELEDGER_NEON_BESIDE)
+// SameUnitsInPage 32 bytes a step, asking once whether any differ, and the rest as the baseline
+// does.
+[[gnu::target("fpu=neon")]] TUNELEDGER_READS_WITHIN_PAGES bool SameUnitsInPageNeon(const char16_t* text,
+                                                                                  const char16_t* kept,
+                                                                                  std::size_t count) {
+  std::size_t n = 0;
+  for (; n + 16 <= count; n += 16) {
+    const auto* a = reinterpret_cast<const std::uint8_t*>(text + n);
+    const auto* b = reinterpret_cast<const std::uint8_t*>(kept + n);
+    const uint8x16_t differ = vorrq_u8(veorq_u8(vld1q_u8(a), vld1q_u8(b)), veorq_u8(vld1q_u8(a + 16), vld1q_u8(b + 16)));
+    if (AnySet(vorr_u8(vget_low_u8(differ), vget_high_u8(differ)))) return false;
+  }
+  return SameUnitsInPage(text + n, kept + n, count - n);
+}
+#endif
+
+}  // namespace
+
+bool SameUnits(const char16_t* text, const char16_t* kept, std::size_t count) {
+  for (std::size_t n = 0; n < count;) {
+    const std::size_t run = std::min(count - n, UnitsLeftInPage(text + n));
+#if defined(TUNELEDGER_NEON_BESIDE)
+    if (!(RunsVectors() ? SameUnitsInPageNeon(text + n, kept + n, run) : SameUnitsInPage(text + n, kept + n, run))) {
+      return false;
+    }
+#else
+    if (!SameUnitsInPage(text + n, kept + n, run)) return false;
+#endif
+    n += run;
+  }
+  return true;
+}
+
+namespace {
+
 template <bool Vectors>
 [[gnu::always_inline]] inline FieldText ToNarrowWith(const char16_t* text, char* field, std::size_t capacity) {
-  std::size_t length = 0;
+  std::size_t length = 0, units = 0;
   if (text != nullptr) {
     const std::size_t room = capacity - 1;  // the terminator's byte kept back
     const char16_t* unit = text;
@@ -287,9 +349,10 @@ template <bool Vectors>
       }
       ++unit;
     }
+    units = static_cast<std::size_t>(unit - text);
   }
   field[length] = '\0';
-  return {field, length, true};
+  return {field, length, true, units};
 }
 
 }  // namespace

@@ -27,6 +27,7 @@ struct FieldText {
   char* bytes;
   std::size_t length;
   bool fits;
+  std::size_t units = 0;  // where it fits: the units of the text before its terminator
 };
 
 // Converts the NUL-terminated UTF-16 `text` into `field` (capacity bytes), one byte per
@@ -40,6 +41,12 @@ struct FieldText {
 //
 // Where vectors run beside the baseline, each is built twice, and the caller chooses the copy:
 // a function of its own that only chose would cost a call more than the choice.
+// Whether the `count` units at `text` (a caller's) are the `count` at `kept`, which hold a
+// terminator only as their last. Compared many units a step, a page of `text` at a time: a read
+// reaches into a page of `text` only where every unit before it was the same, and so a unit of a
+// text not yet ended, and never past that page.
+bool SameUnits(const char16_t* text, const char16_t* kept, std::size_t count);
+
 #if defined(TUNELEDGER_VECTORS_BESIDE)
 FieldText ToNarrowVectors(const char16_t* text, char* field, std::size_t capacity);
 FieldText ToNarrowBaseline(const char16_t* text, char* field, std::size_t capacity);

@@ -2,6 +2,8 @@
 // find its entry, and compose the caller's answer from it.
 #include "tuneledger.h"
 
+#include <cstring>
+
 #include "interface/capacities.h"
 #include "interface/code_page.h"
 #include "interface/result_text.h"
@@ -50,14 +52,32 @@ TUNELEDGER_EXPORTED const tuneledger_char* TUNELEDGER_CALL FoodPickerText(const 
   return ToCaller(ComposeAnswer(Operation::TextSearch, hit));
 }
 
-// A filter that does not fit its field finds nothing. The thread keeps its last filter, so that a
-// caller paging through the hits mostly finds the next one kept.
+// A filter that does not fit its field finds nothing. The thread keeps its last filter, both as
+// the caller passed it and converted, so that a caller paging through the hits has its filter
+// known again without converting it, and mostly finds the next hit kept.
 TUNELEDGER_EXPORTED const tuneledger_char* TUNELEDGER_CALL FoodPickerFilter(const tuneledger_char* filter, int32_t start) {
   char field[tuneledger::FilterCapacity];
-  tuneledger::FieldText narrow = Narrow(filter, field, sizeof field);
   tuneledger::ThreadTexts* texts = tuneledger::CallingThreadTexts();
-  tuneledger::FilterPaging* paging = texts == nullptr ? nullptr : &texts->filter_paging;
-  int hit = narrow.fits ? tuneledger::TermFilter(narrow.bytes, narrow.length, start, paging) : NoEntry;
+  const auto* units = reinterpret_cast<const char16_t*>(filter);
+  int hit = NoEntry;
+  if (texts == nullptr) {
+    // No memory for the thread's texts: no answer either.
+  } else if (units != nullptr && texts->filter_units.count != 0 &&
+             tuneledger::SameUnits(units, texts->filter_units.units, texts->filter_units.count)) {
+    hit = tuneledger::KeptFilter(field, start, texts->filter_paging);
+  } else {
+    tuneledger::FieldText narrow = Narrow(filter, field, sizeof field);
+    if (narrow.fits) {
+      hit = tuneledger::TermFilter(narrow.bytes, narrow.length, start, &texts->filter_paging);
+      // The filter kept now (none when empty), as the caller passed it, if it fits.
+      tuneledger::KeptUnits& kept = texts->filter_units;
+      kept.count = 0;
+      if (narrow.length != 0 && narrow.units < tuneledger::FilterCapacity) {
+        std::memcpy(kept.units, units, (narrow.units + 1) * sizeof(char16_t));
+        kept.count = narrow.units + 1;
+      }
+    }
+  }
   return ToCaller(ComposeAnswer(texts, Operation::TermFilter, hit));
 }
 

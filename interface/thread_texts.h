@@ -15,6 +15,14 @@
 
 namespace tuneledger {
 
+// A caller's text as it passed it, terminator included, to be known again without converting
+// it: the thread's last filter (FilterPaging keeps it converted). Plain data: all zero keeps
+// nothing.
+struct KeptUnits {
+  std::size_t count;  // with the terminator; 0 when none is kept
+  char16_t units[FilterCapacity];
+};
+
 #ifdef TUNELEDGER_GUARD_RESULTS
 
 // AddressSanitizer puts no guard zones around thread_local arrays, so a test build puts its own
@@ -31,6 +39,7 @@ struct ThreadTexts {
   GuardedText results[OperationCount];
   bool guards_set;
   FilterPaging filter_paging;
+  KeptUnits filter_units;
 };
 
 #else
@@ -39,6 +48,7 @@ struct ThreadTexts {
 struct ThreadTexts {
   char16_t results[OperationCount][ResultCapacity];
   FilterPaging filter_paging;  // the thread's last filter, for a caller paging through its hits
+  KeptUnits filter_units;      // the same as the caller passed it
 };
 
 #endif

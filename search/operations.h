@@ -45,6 +45,11 @@ struct FilterPaging {
 // hits mostly finds the next one there.
 int TermFilter(char* filter, std::size_t length, std::int32_t start, FilterPaging* paging = nullptr);
 
+// TermFilter for the filter `paging` keeps (the caller passed it again, as the interface has
+// seen): its bytes are copied into `field` (of FilterCapacity bytes) only where a search needs
+// them.
+int KeptFilter(char* field, std::int32_t start, FilterPaging& paging);
+
 // Where a search from `start` begins: entries below 0 don't exist, so a negative start is 0.
 inline int FirstSearched(std::int32_t start) { return start < 0 ? 0 : start; }
 

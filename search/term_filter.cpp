@@ -619,6 +619,31 @@ int KeptHitFrom(FilterPaging& paging, int start) {
   return i == paging.count ? NoEntry : paging.hits[i];
 }
 
+// The answer for the kept filter from `from` on: from the kept hits where they tell it,
+// else searched for in `filter`, which holds the kept filter's bytes (copied there from
+// `copy_from` first, if given) and may be folded and compacted. A call from the entry after the
+// last answer keeps the hits from there on.
+int PagedHit(FilterPaging& paging, int from, char* filter, const char* copy_from = nullptr) {
+  const std::size_t length = paging.length;
+  const auto terms = [&] {
+    if (copy_from != nullptr) std::memcpy(filter, copy_from, length);
+    return KeepDistinctTerms(filter, length);
+  };
+  int hit;
+  if (from >= paging.from && from < paging.upto) {
+    hit = KeptHitFrom(paging, from);
+    // None kept: none lies before `upto`, and the search goes on from there.
+    if (hit == NoEntry && paging.upto <= LastEntryIndex) hit = KeepHitsFrom(filter, terms(), paging.upto, paging);
+  } else if (paging.last != NoEntry && from == paging.last + 1 && from <= LastEntryIndex) {
+    hit = KeepHitsFrom(filter, terms(), from, paging);
+  } else {
+    paging.from = paging.upto = 0;
+    hit = FirstEntryPassing(filter, terms(), from);
+  }
+  paging.last = hit;
+  return hit;
+}
+
 }  // namespace
 
 int TermFilter(char* filter, std::size_t length, std::int32_t start, FilterPaging* paging) {
@@ -626,25 +651,17 @@ int TermFilter(char* filter, std::size_t length, std::int32_t start, FilterPagin
   const int from = FirstSearched(start);
   if (paging == nullptr || length == 0) return FirstEntryPassing(filter, KeepDistinctTerms(filter, length), from);
   const bool same = paging->length == length && SameLength(paging->text, filter, length) == length;
-  int hit;
-  if (same && from >= paging->from && from < paging->upto) {
-    hit = KeptHitFrom(*paging, from);
-    // None kept: none lies before `upto`, and the search goes on from there.
-    if (hit == NoEntry && paging->upto <= LastEntryIndex) {
-      hit = KeepHitsFrom(filter, KeepDistinctTerms(filter, length), paging->upto, *paging);
-    }
-  } else if (same && paging->last != NoEntry && from == paging->last + 1 && from <= LastEntryIndex) {
-    hit = KeepHitsFrom(filter, KeepDistinctTerms(filter, length), from, *paging);
-  } else {
-    if (!same) {
-      std::memcpy(paging->text, filter, length);
-      paging->length = length;
-    }
+  if (!same) {
+    std::memcpy(paging->text, filter, length);
+    paging->length = length;
     paging->from = paging->upto = 0;
-    hit = FirstEntryPassing(filter, KeepDistinctTerms(filter, length), from);
+    paging->last = NoEntry;
   }
-  paging->last = hit;
-  return hit;
+  return PagedHit(*paging, from, filter);
+}
+
+int KeptFilter(char* field, std::int32_t start, FilterPaging& paging) {
+  return PagedHit(paging, FirstSearched(start), field, paging.text);
 }
 
 }  // namespace tuneledger

@@ -375,6 +375,23 @@ TEST(Operations, PagingAFilterAgreesWhateverIsAskedBetween) {
   }
 }
 
+// A caller that pages with one buffer and writes another filter into it between two calls asks
+// about the other filter: one that differs in a unit, in case, by a term more or less.
+TEST(Operations, AFilterWrittenOverTheLastInItsBufferIsAnotherFilter) {
+  const std::u16string filters[] = {u"e;a;", u"e;b;", u"e;", u"e;a;o;", u"E;A;", u"e;a;", u"", u"e;a;"};
+  char16_t buffer[16];
+  std::int32_t start = 0;
+  for (const std::u16string& filter : filters) {
+    std::copy(filter.c_str(), filter.c_str() + filter.size() + 1, buffer);
+    SCOPED_TRACE(testing::PrintToString(filter));
+    for (int page = 0; page < 3; ++page) {
+      const std::u16string expected = reference::TermFilter(filter.c_str(), start);
+      ASSERT_EQ(Read(FoodPickerFilter(ToLibrary(buffer), start)), expected) << "from " << start;
+      start = expected == kit::NotFound ? 0 : kit::HitIndex(expected) + 1;
+    }
+  }
+}
+
 TEST(Operations, EachOperationKeepsItsOwnResult) {
   const tuneledger_char* entry = FoodPicker(0);
   const tuneledger_char* hit = FoodPickerText(ToLibrary(u"(x124)"), 0);
