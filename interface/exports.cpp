@@ -23,6 +23,29 @@ tuneledger::FieldText Narrow(const tuneledger_char* text, char* field, std::size
   return tuneledger::ToNarrow(reinterpret_cast<const char16_t*>(text), field, capacity);
 }
 
+// A search's call, with the thread's last text or filter kept twice: as the caller passed it, so
+// that a caller paging through the hits has it known again without converting it, and converted,
+// with its hits (`paging`), where the next hit is mostly found. (Where no thread's texts could be
+// had, there is no answer to give either.) `search` converts; `kept_search` takes the kept text.
+template <std::size_t Capacity, typename Paging, typename Search, typename KeptSearch>
+int PagedCall(const tuneledger_char* text, char (&field)[Capacity], int32_t start, Paging& paging,
+              tuneledger::KeptUnits<Capacity>& kept, Search search, KeptSearch kept_search) {
+  const auto* units = reinterpret_cast<const char16_t*>(text);
+  if (units != nullptr && kept.count != 0 && tuneledger::SameUnits(units, kept.units, kept.count)) {
+    return kept_search(field, start, paging);
+  }
+  tuneledger::FieldText narrow = Narrow(text, field, Capacity);
+  if (!narrow.fits) return NoEntry;
+  const int hit = search(narrow.bytes, narrow.length, start, &paging);
+  // The text kept now (none when it is empty), as the caller passed it, if it fits.
+  kept.count = 0;
+  if (narrow.length != 0 && narrow.units < Capacity) {
+    std::memcpy(kept.units, units, (narrow.units + 1) * sizeof(char16_t));
+    kept.count = narrow.units + 1;
+  }
+  return hit;
+}
+
 const tuneledger_char* ToCaller(const char16_t* answer) { return reinterpret_cast<const tuneledger_char*>(answer); }
 
 }  // namespace
@@ -47,36 +70,24 @@ TUNELEDGER_EXPORTED const tuneledger_char* TUNELEDGER_CALL FoodPicker(int32_t in
 // A text that does not fit its field is longer than any entry, so it occurs in none.
 TUNELEDGER_EXPORTED const tuneledger_char* TUNELEDGER_CALL FoodPickerText(const tuneledger_char* text, int32_t start) {
   char field[tuneledger::SearchCapacity];
-  tuneledger::FieldText narrow = Narrow(text, field, sizeof field);
-  int hit = narrow.fits ? tuneledger::TextSearch(narrow.bytes, narrow.length, start) : NoEntry;
-  return ToCaller(ComposeAnswer(Operation::TextSearch, hit));
+  tuneledger::ThreadTexts* texts = tuneledger::CallingThreadTexts();
+  int hit = NoEntry;
+  if (texts != nullptr) {
+    tuneledger::ThreadPaging& paging = texts->paging;
+    hit = PagedCall(text, field, start, paging.text, paging.text_units, tuneledger::TextSearch, tuneledger::KeptText);
+  }
+  return ToCaller(ComposeAnswer(texts, Operation::TextSearch, hit));
 }
 
-// A filter that does not fit its field finds nothing. The thread keeps its last filter, both as
-// the caller passed it and converted, so that a caller paging through the hits has its filter
-// known again without converting it, and mostly finds the next hit kept.
+// A filter that does not fit its field finds nothing.
 TUNELEDGER_EXPORTED const tuneledger_char* TUNELEDGER_CALL FoodPickerFilter(const tuneledger_char* filter, int32_t start) {
   char field[tuneledger::FilterCapacity];
   tuneledger::ThreadTexts* texts = tuneledger::CallingThreadTexts();
-  const auto* units = reinterpret_cast<const char16_t*>(filter);
   int hit = NoEntry;
-  if (texts == nullptr) {
-    // No memory for the thread's texts: no answer either.
-  } else if (units != nullptr && texts->filter_units.count != 0 &&
-             tuneledger::SameUnits(units, texts->filter_units.units, texts->filter_units.count)) {
-    hit = tuneledger::KeptFilter(field, start, texts->filter_paging);
-  } else {
-    tuneledger::FieldText narrow = Narrow(filter, field, sizeof field);
-    if (narrow.fits) {
-      hit = tuneledger::TermFilter(narrow.bytes, narrow.length, start, &texts->filter_paging);
-      // The filter kept now (none when empty), as the caller passed it, if it fits.
-      tuneledger::KeptUnits& kept = texts->filter_units;
-      kept.count = 0;
-      if (narrow.length != 0 && narrow.units < tuneledger::FilterCapacity) {
-        std::memcpy(kept.units, units, (narrow.units + 1) * sizeof(char16_t));
-        kept.count = narrow.units + 1;
-      }
-    }
+  if (texts != nullptr) {
+    tuneledger::ThreadPaging& paging = texts->paging;
+    hit = PagedCall(filter, field, start, paging.filter, paging.filter_units, tuneledger::TermFilter,
+                    tuneledger::KeptFilter);
   }
   return ToCaller(ComposeAnswer(texts, Operation::TermFilter, hit));
 }

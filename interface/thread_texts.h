@@ -1,6 +1,6 @@
-// Where each thread keeps its result texts, one per operation, and its last filter (for a caller
-// paging through its hits): taken on the thread's first call and given back when the thread ends
-// or the library is unloaded.
+// Where each thread keeps its result texts, one per operation, and its last text and filter (for
+// a caller paging through their hits): taken on the thread's first call and given back when the
+// thread ends or the library is unloaded.
 //
 // Two homes, one per kind of build: a thread_local object (thread_texts.cpp) everywhere but in
 // the Windows DLL, which keeps them itself with its DllMain (dll_main.cpp).
@@ -16,11 +16,21 @@
 namespace tuneledger {
 
 // A caller's text as it passed it, terminator included, to be known again without converting
-// it: the thread's last filter (FilterPaging keeps it converted). Plain data: all zero keeps
+// it: the thread's last text or filter (its Paging keeps it converted). Plain data: all zero keeps
 // nothing.
+template <std::size_t Capacity>
 struct KeptUnits {
   std::size_t count;  // with the terminator; 0 when none is kept
-  char16_t units[FilterCapacity];
+  char16_t units[Capacity];
+};
+
+// What a thread keeps of its last text and its last filter, for a caller paging through the
+// hits: each converted, with its hits, and as the caller passed it.
+struct ThreadPaging {
+  TextPaging text;
+  KeptUnits<SearchCapacity> text_units;
+  FilterPaging filter;
+  KeptUnits<FilterCapacity> filter_units;
 };
 
 #ifdef TUNELEDGER_GUARD_RESULTS
@@ -38,8 +48,7 @@ struct GuardedText {
 struct ThreadTexts {
   GuardedText results[OperationCount];
   bool guards_set;
-  FilterPaging filter_paging;
-  KeptUnits filter_units;
+  ThreadPaging paging;
 };
 
 #else
@@ -47,8 +56,7 @@ struct ThreadTexts {
 // Plain arrays: nothing to construct or destroy, all zero when first taken.
 struct ThreadTexts {
   char16_t results[OperationCount][ResultCapacity];
-  FilterPaging filter_paging;  // the thread's last filter, for a caller paging through its hits
-  KeptUnits filter_units;      // the same as the caller passed it
+  ThreadPaging paging;
 };
 
 #endif

@@ -149,4 +149,90 @@ void FoldCase(char* text, std::size_t length) {
   FoldWords(text, length);
 }
 
+namespace {
+
+// How many of the `length` bytes at `a` and at `b` are the same, as far as whole steps of
+// sixteen reach: sixteen bytes a step with the processor's vectors, or in four words. (32-bit x86
+// and ARM assume neither SSE2 nor NEON: there each is compiled for it and runs once the processor
+// has said it has it.)
+#if defined(__i386__) || defined(__x86_64__)
+// 0xFF in each of the sixteen bytes from `at` on where `a` and `b` have the same.
+TUNELEDGER_SSE2_FUNCTION __m128i SameSixteen(const char* a, const char* b, std::size_t at) {
+  return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + at)),
+                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + at)));
+}
+
+TUNELEDGER_SSE2_FUNCTION std::size_t SameStepsSse2(const char* a, const char* b, std::size_t length) {
+  // 32 bytes a step, asking once whether all are the same, and then sixteen.
+  std::size_t at = 0;
+  for (; at + 32 <= length && _mm_movemask_epi8(_mm_and_si128(SameSixteen(a, b, at), SameSixteen(a, b, at + 16))) == 0xFFFF;
+       at += 32) {
+  }
+  for (; at + 16 <= length && _mm_movemask_epi8(SameSixteen(a, b, at)) == 0xFFFF; at += 16) {
+  }
+  return at;
+}
+#endif
+
+#if defined(TUNELEDGER_NEON_BESIDE)
+[[gnu::target("fpu=neon")]] std::size_t SameStepsNeon(const char* a, const char* b, std::size_t length) {
+  // 32 bytes a step, asking once whether any differ, and then sixteen: moving a comparison to
+  // core registers costs NEON as much as the comparison.
+  const auto* here = reinterpret_cast<const std::uint8_t*>(a);
+  const auto* there = reinterpret_cast<const std::uint8_t*>(b);
+  const auto* const end = here + length;
+  const auto differ = [&](std::size_t from) __attribute__((target("fpu=neon"), always_inline)) {
+    return veorq_u8(vld1q_u8(here + from), vld1q_u8(there + from));
+  };
+  const auto any = [](uint8x16_t differing) __attribute__((target("fpu=neon"), always_inline)) {
+    const uint32x2_t halves = vreinterpret_u32_u8(vorr_u8(vget_low_u8(differing), vget_high_u8(differing)));
+    return (vget_lane_u32(halves, 0) | vget_lane_u32(halves, 1)) != 0;
+  };
+  for (; end - here >= 32 && !any(vorrq_u8(differ(0), differ(16))); here += 32, there += 32) {
+  }
+  for (; end - here >= 16 && !any(differ(0)); here += 16, there += 16) {
+  }
+  return static_cast<std::size_t>(here - reinterpret_cast<const std::uint8_t*>(a));
+}
+#endif
+
+#if !defined(__SSE2__)
+std::size_t SameStepsWords(const char* a, const char* b, std::size_t length) {
+  std::size_t at = 0;
+  for (; at + 16 <= length; at += 16) {
+    std::uint32_t here[4], there[4];
+    std::memcpy(here, a + at, sizeof here);
+    std::memcpy(there, b + at, sizeof there);
+    if (((here[0] ^ there[0]) | (here[1] ^ there[1]) | (here[2] ^ there[2]) | (here[3] ^ there[3])) != 0) break;
+  }
+  return at;
+}
+#endif
+
+std::size_t SameSteps(const char* a, const char* b, std::size_t length) {
+#if defined(__SSE2__)
+  return SameStepsSse2(a, b, length);
+#elif defined(__i386__)
+  return RunsVectors() ? SameStepsSse2(a, b, length) : SameStepsWords(a, b, length);
+#elif defined(TUNELEDGER_NEON_BESIDE)
+  return RunsVectors() ? SameStepsNeon(a, b, length) : SameStepsWords(a, b, length);
+#else
+  return SameStepsWords(a, b, length);
+#endif
+}
+
+}  // namespace
+
+std::size_t SameLength(const char* a, const char* b, std::size_t length) {
+  std::size_t at = length >= 16 ? SameSteps(a, b, length) : 0;
+  for (std::uint32_t here, there; at + 4 <= length; at += 4) {
+    std::memcpy(&here, a + at, 4);
+    std::memcpy(&there, b + at, 4);
+    if (here != there) break;
+  }
+  while (at < length && a[at] == b[at]) ++at;
+  return at;
+}
+
+
 }  // namespace tuneledger

@@ -33,6 +33,11 @@ static inline bool EqualsFolded(const char* text, const char* needle, std::size_
 // Folds `text` in place.
 void FoldCase(char* text, std::size_t length);
 
+// How many of the `length` bytes at `a` and at `b` are the same before the first that differs:
+// many a step (the processor's vectors, else machine words), then one by one. Reads nothing past
+// them.
+std::size_t SameLength(const char* a, const char* b, std::size_t length);
+
 }  // namespace tuneledger
 
 #endif

@@ -20,6 +20,7 @@
 #include "search/kernels/processor.h"
 #include "search/matching.h"
 #include "search/operations.h"
+#include "search/paging.h"
 #include "search/scan.h"
 
 #if defined(__i386__) || defined(__x86_64__)
@@ -52,89 +53,6 @@ bool SameBytes(const char* a, const char* b, std::size_t length) {
   std::size_t same = 0;
   while (same < length && a[same] == b[same]) ++same;
   return same == length;
-}
-
-// How many of the `length` bytes at `a` and at `b` are the same, as far as whole steps of
-// sixteen reach: sixteen bytes a step with the processor's vectors, or in four words. (32-bit x86
-// and ARM assume neither SSE2 nor NEON: there each is compiled for it and runs once the processor
-// has said it has it.)
-#if defined(__i386__) || defined(__x86_64__)
-// 0xFF in each of the sixteen bytes from `at` on where `a` and `b` have the same.
-TUNELEDGER_SSE2_FUNCTION __m128i SameSixteen(const char* a, const char* b, std::size_t at) {
-  return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + at)),
-                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + at)));
-}
-
-TUNELEDGER_SSE2_FUNCTION std::size_t SameStepsSse2(const char* a, const char* b, std::size_t length) {
-  // 32 bytes a step, asking once whether all are the same, and then sixteen.
-  std::size_t at = 0;
-  for (; at + 32 <= length && _mm_movemask_epi8(_mm_and_si128(SameSixteen(a, b, at), SameSixteen(a, b, at + 16))) == 0xFFFF;
-       at += 32) {
-  }
-  for (; at + 16 <= length && _mm_movemask_epi8(SameSixteen(a, b, at)) == 0xFFFF; at += 16) {
-  }
-  return at;
-}
-#endif
-
-#if defined(TUNELEDGER_NEON_BESIDE)
-[[gnu::target("fpu=neon")]] std::size_t SameStepsNeon(const char* a, const char* b, std::size_t length) {
-  // 32 bytes a step, asking once whether any differ, and then sixteen: moving a comparison to
-  // core registers costs NEON as much as the comparison.
-  const auto* here = reinterpret_cast<const std::uint8_t*>(a);
-  const auto* there = reinterpret_cast<const std::uint8_t*>(b);
-  const auto* const end = here + length;
-  const auto differ = [&](std::size_t from) __attribute__((target("fpu=neon"), always_inline)) {
-    return veorq_u8(vld1q_u8(here + from), vld1q_u8(there + from));
-  };
-  const auto any = [](uint8x16_t differing) __attribute__((target("fpu=neon"), always_inline)) {
-    const uint32x2_t halves = vreinterpret_u32_u8(vorr_u8(vget_low_u8(differing), vget_high_u8(differing)));
-    return (vget_lane_u32(halves, 0) | vget_lane_u32(halves, 1)) != 0;
-  };
-  for (; end - here >= 32 && !any(vorrq_u8(differ(0), differ(16))); here += 32, there += 32) {
-  }
-  for (; end - here >= 16 && !any(differ(0)); here += 16, there += 16) {
-  }
-  return static_cast<std::size_t>(here - reinterpret_cast<const std::uint8_t*>(a));
-}
-#endif
-
-#if !defined(__SSE2__)
-std::size_t SameStepsWords(const char* a, const char* b, std::size_t length) {
-  std::size_t at = 0;
-  for (; at + 16 <= length; at += 16) {
-    std::uint32_t here[4], there[4];
-    std::memcpy(here, a + at, sizeof here);
-    std::memcpy(there, b + at, sizeof there);
-    if (((here[0] ^ there[0]) | (here[1] ^ there[1]) | (here[2] ^ there[2]) | (here[3] ^ there[3])) != 0) break;
-  }
-  return at;
-}
-#endif
-
-std::size_t SameSteps(const char* a, const char* b, std::size_t length) {
-#if defined(__SSE2__)
-  return SameStepsSse2(a, b, length);
-#elif defined(__i386__)
-  return RunsVectors() ? SameStepsSse2(a, b, length) : SameStepsWords(a, b, length);
-#elif defined(TUNELEDGER_NEON_BESIDE)
-  return RunsVectors() ? SameStepsNeon(a, b, length) : SameStepsWords(a, b, length);
-#else
-  return SameStepsWords(a, b, length);
-#endif
-}
-
-// How many of the `length` bytes at `a` and at `b` are the same before the first that differs:
-// whole steps of sixteen, then four bytes in a word, then one.
-std::size_t SameLength(const char* a, const char* b, std::size_t length) {
-  std::size_t at = length >= 16 ? SameSteps(a, b, length) : 0;
-  for (std::uint32_t here, there; at + 4 <= length; at += 4) {
-    std::memcpy(&here, a + at, 4);
-    std::memcpy(&there, b + at, 4);
-    if (here != there) break;
-  }
-  while (at < length && a[at] == b[at]) ++at;
-  return at;
 }
 
 // Where the repeats end of the term closed by the ';' at `end`, as in a filter that repeats one
@@ -469,28 +387,6 @@ int NextHit(const Needle& needle, const BlockMask& blocks, int candidate, int fr
   return end > LastEntryIndex ? NoEntry : FirstEntryHolding(needle, blocks, end, find);
 }
 
-// The hits a search keeps for a caller paging: from the first on, up to FilterPaging::MostHits
-// of them, and none past the first one at or beyond WindowEntries entries from the first's word.
-struct HitList {
-  FilterPaging& paging;
-  int limit = 0;
-  // Keeps `hit` (each past the one before) and says whether to look for more.
-  bool Add(int hit) {
-    if (paging.count == 0) limit = hit / 64 * 64 + FilterPaging::WindowEntries;
-    paging.hits[paging.count++] = static_cast<std::int16_t>(hit);
-    return paging.count < FilterPaging::MostHits && hit < limit;
-  }
-  // Keeps each hit from `start` on, as `first_from` finds them, and returns the hit after which
-  // it wanted no more, or NoEntry: none is left.
-  template <typename FirstFrom>
-  int KeepEach(int start, FirstFrom first_from) {
-    for (int hit = first_from(start); hit != NoEntry; hit = first_from(hit + 1)) {
-      if (!Add(hit)) return hit;
-    }
-    return NoEntry;
-  }
-};
-
 // The candidates of one word of the entry rows (64 entries) in the blocks left: the walk mostly
 // takes its next candidate from the word it is in, and the rows are read once a word.
 struct HeldWord {
@@ -592,76 +488,35 @@ int FirstEntryPassing(const char* terms_text, std::size_t length, int start) {
   return FirstEntryPassingAll(terms_text, length, start, nullptr);
 }
 
-// Fills `paging` with the hits from `start` on, as HitList keeps them, of the terms of
-// `terms_text` (as FirstEntryPassing takes them), and returns the first or NoEntry. Two terms or
-// more are walked once; otherwise each hit is asked for, which costs little.
-int KeepHitsFrom(const char* terms_text, std::size_t length, int start, FilterPaging& paging) {
-  paging.from = start;
-  paging.count = 0;
-  paging.next = 1;
-  HitList list{paging};
+// Puts the hits from `start` on of the terms of `terms_text` (as FirstEntryPassing takes them)
+// into `list`, as KeepHitsFrom (paging.h) asks. Two terms or more are walked once; otherwise each
+// hit is asked for, which costs little.
+int KeepEntriesPassing(const char* terms_text, std::size_t length, int start, HitList& list) {
   const bool two_or_more = length != 0 && TermLength(terms_text) + 1 < length;
-  const int stopped = two_or_more && start <= LastEntryIndex
-                          ? FirstEntryPassingAll(terms_text, length, start, &list)
-                          : list.KeepEach(start, [&](int from) { return FirstEntryPassing(terms_text, length, from); });
-  paging.upto = stopped == NoEntry ? LastEntryIndex + 1 : stopped + 1;
-  return paging.count == 0 ? NoEntry : paging.hits[0];
+  if (two_or_more && start <= LastEntryIndex) return FirstEntryPassingAll(terms_text, length, start, &list);
+  return list.KeepEach(start, [&](int from) { return FirstEntryPassing(terms_text, length, from); });
 }
 
-// The first kept hit from `start` (from paging.from to paging.upto, excluded) on, or NoEntry.
-// A caller paging asks from the entry after the last answer, and finds its hit at `next`.
-int KeptHitFrom(FilterPaging& paging, int start) {
-  int i = paging.next;
-  if (start != paging.last + 1 || i > paging.count) {
-    for (i = 0; i < paging.count && paging.hits[i] < start;) ++i;
-  }
-  paging.next = i + 1;
-  return i == paging.count ? NoEntry : paging.hits[i];
+// The first hit of the filter in `filter` from `from` on, which it folds and compacts.
+int FirstHit(char* filter, std::size_t length, int from) {
+  return FirstEntryPassing(filter, KeepDistinctTerms(filter, length), from);
 }
 
-// The answer for the kept filter from `from` on: from the kept hits where they tell it,
-// else searched for in `filter`, which holds the kept filter's bytes (copied there from
-// `copy_from` first, if given) and may be folded and compacted. A call from the entry after the
-// last answer keeps the hits from there on.
-int PagedHit(FilterPaging& paging, int from, char* filter, const char* copy_from = nullptr) {
-  const std::size_t length = paging.length;
-  const auto terms = [&] {
-    if (copy_from != nullptr) std::memcpy(filter, copy_from, length);
-    return KeepDistinctTerms(filter, length);
-  };
-  int hit;
-  if (from >= paging.from && from < paging.upto) {
-    hit = KeptHitFrom(paging, from);
-    // None kept: none lies before `upto`, and the search goes on from there.
-    if (hit == NoEntry && paging.upto <= LastEntryIndex) hit = KeepHitsFrom(filter, terms(), paging.upto, paging);
-  } else if (paging.last != NoEntry && from == paging.last + 1 && from <= LastEntryIndex) {
-    hit = KeepHitsFrom(filter, terms(), from, paging);
-  } else {
-    paging.from = paging.upto = 0;
-    hit = FirstEntryPassing(filter, terms(), from);
-  }
-  paging.last = hit;
-  return hit;
+// The hits of the filter in `filter` from `start` on into `list`, folding and compacting it.
+int KeepHits(char* filter, std::size_t length, int start, HitList& list) {
+  return KeepEntriesPassing(filter, KeepDistinctTerms(filter, length), start, list);
 }
 
 }  // namespace
 
 int TermFilter(char* filter, std::size_t length, std::int32_t start, FilterPaging* paging) {
   if (length > LongestFilter) return NoEntry;
-  const int from = FirstSearched(start);
-  if (paging == nullptr || length == 0) return FirstEntryPassing(filter, KeepDistinctTerms(filter, length), from);
-  const bool same = paging->length == length && SameLength(paging->text, filter, length) == length;
-  if (!same) {
-    std::memcpy(paging->text, filter, length);
-    paging->length = length;
-    paging->from = paging->upto = 0;
-    paging->last = NoEntry;
-  }
-  return PagedHit(*paging, from, filter);
+  // (A filter without terms, which every entry passes, is not kept.)
+  return PagedSearch(length == 0 ? nullptr : paging, filter, length, FirstSearched(start), FirstHit, KeepHits);
 }
 
 int KeptFilter(char* field, std::int32_t start, FilterPaging& paging) {
-  return PagedHit(paging, FirstSearched(start), field, paging.text);
+  return PagedHit(paging, FirstSearched(start), field, paging.text, FirstHit, KeepHits);
 }
 
 }  // namespace tuneledger

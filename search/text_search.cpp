@@ -3,11 +3,13 @@
 // holds, so an occurrence never spans two entries and the first occurrence belongs to the first
 // entry that holds the text. Near the end of the table it reads what is left without the index.
 // A text with a triple few entries hold is looked for in those entries alone, and a one-byte
-// text with an entry row is answered by the row.
+// text with an entry row is answered by the row. A caller paging through the hits mostly finds
+// the next one kept from the call before (paging.h).
 #include "data/chart_table.h"
 #include "search/index/block_index.h"
 #include "search/matching.h"
 #include "search/operations.h"
+#include "search/paging.h"
 #include "search/scan.h"
 
 namespace tuneledger {
@@ -60,9 +62,51 @@ int FirstEntryContaining(const char* folded, std::size_t length, int start) {
   return FirstEntryHolding(made(), blocks, start, find);
 }
 
-int TextSearch(char* text, std::size_t length, std::int32_t start) {
+namespace {
+
+// Puts the hits from `start` (0 to LastEntryIndex) on of the `length` folded bytes at `folded` (1
+// to LongestEntry) into `list`, as KeepHitsFrom (paging.h) asks: the way FirstEntryContaining
+// takes, chosen once, then each hit after the one before.
+int KeepEntriesContaining(const char* folded, std::size_t length, int start, HitList& list) {
+  if (length == 1 && EntrySieve::Exact(folded[0])) {
+    return list.KeepEach(start, [&](int from) { return from > LastEntryIndex ? NoEntry : FirstEntryHoldingByte(folded[0], from); });
+  }
+  const std::uint16_t* listed = nullptr;  // the entries a rare triple of the text is in
+  if (!EveryPieceOccurs(folded, length, &listed)) return NoEntry;
+  const Needle needle = MakeNeedle(folded, length);
+  FindFoldedFunction find = ActiveFindFolded();
+  if (listed != nullptr) {
+    return list.KeepEach(start, [&](int from) { return FirstListedEntryHolding(needle, listed, from, find); });
+  }
+  BlockMask blocks(start);
+  if (!blocks.KeepBlocksHolding(folded, length)) return NoEntry;
+  return list.KeepEach(start, [&](int from) {
+    return from > LastEntryIndex ? NoEntry : FirstEntryHolding(needle, blocks, from, find);
+  });
+}
+
+// The first hit of the text in `text` from `from` on, which it folds.
+int FirstHit(char* text, std::size_t length, int from) {
   FoldCase(text, length);
-  return FirstEntryContaining(text, length, FirstSearched(start));
+  return FirstEntryContaining(text, length, from);
+}
+
+// The hits of the text in `text` from `start` on into `list`, folding it.
+int KeepHits(char* text, std::size_t length, int start, HitList& list) {
+  FoldCase(text, length);
+  return KeepEntriesContaining(text, length, start, list);
+}
+
+}  // namespace
+
+int TextSearch(char* text, std::size_t length, std::int32_t start, TextPaging* paging) {
+  // (An empty text, which every entry holds, and one longer than any entry are not kept.)
+  const bool keep = length != 0 && length <= LongestEntry;
+  return PagedSearch(keep ? paging : nullptr, text, length, FirstSearched(start), FirstHit, KeepHits);
+}
+
+int KeptText(char* field, std::int32_t start, TextPaging& paging) {
+  return PagedHit(paging, FirstSearched(start), field, paging.text, FirstHit, KeepHits);
 }
 
 }  // namespace tuneledger

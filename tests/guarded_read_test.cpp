@@ -65,21 +65,27 @@ TEST(GuardedRead, TextsEndingAtAPageAreReadNoFurther) {
   }
 }
 
-// A call compares its filter with the thread's last one, unit by unit as far as they agree: a
-// filter that begins the last one and ends at a page, and one that goes on past the page
+// A call compares its text or filter with the thread's last one, unit by unit as far as they
+// agree: one that begins the last one and ends at a page, and one that goes on past the page
 // without a terminator after the last one filled its field, are read no further.
-TEST(GuardedRead, FiltersShorterOrLongerThanTheLastAreReadNoFurther) {
+TEST(GuardedRead, TextsShorterOrLongerThanTheLastAreReadNoFurther) {
   GuardedText guard;
-  const std::u16string last = u"love;night;the;e;a;o;|1|;(x1);";
-  for (std::size_t length = 0; length < last.size(); ++length) {
-    const std::u16string text = last.substr(0, length);
-    FoodPickerFilter(kit::ToLibrary(last.c_str()), 0);
-    const std::u16string guarded = kit::Read(FoodPickerFilter(guard.Terminated(text), 0));
-    EXPECT_EQ(guarded, kit::Read(FoodPickerFilter(kit::ToLibrary(text.c_str()), 0))) << length;
+  const struct {
+    decltype(&FoodPickerText) call;
+    std::u16string last;
+    std::size_t field;
+  } searches[] = {{&FoodPickerText, u"love and the night", 169}, {&FoodPickerFilter, u"love;night;the;e;a;o;|1|;(x1);", 2999}};
+  for (const auto& search : searches) {
+    for (std::size_t length = 0; length < search.last.size(); ++length) {
+      const std::u16string text = search.last.substr(0, length);
+      search.call(kit::ToLibrary(search.last.c_str()), 0);
+      const std::u16string guarded = kit::Read(search.call(guard.Terminated(text), 0));
+      EXPECT_EQ(guarded, kit::Read(search.call(kit::ToLibrary(text.c_str()), 0))) << length;
+    }
+    const std::u16string longest(search.field, u';');
+    search.call(kit::ToLibrary(longest.c_str()), 0);
+    EXPECT_EQ(kit::Read(search.call(guard.Unterminated(search.field + 1, u';'), 0)), kit::NotFound);
   }
-  const std::u16string longest(2999, u';');
-  EXPECT_NE(kit::Read(FoodPickerFilter(kit::ToLibrary(longest.c_str()), 0)), kit::NotFound);
-  EXPECT_EQ(kit::Read(FoodPickerFilter(guard.Unterminated(3000, u';'), 0)), kit::NotFound);
 }
 
 }  // namespace

@@ -320,53 +320,67 @@ TEST(Operations, CommonTermFiltersPageLikeTheModel) {
   });
 }
 
-// A caller paging through a filter's hits mostly finds the next one kept from the call before.
-// Whatever it asks in between (the same filter from elsewhere, another filter, the same one in
-// other letters or from its last hit again) every answer is the model's.
-TEST(Operations, PagingAFilterAgreesWhateverIsAskedBetween) {
-  const char16_t* filters[] = {
-      u"|;e;",          // nearly every entry, each a kept hit
-      u"e;0|;",         // rows and one term to check
-      u"e;a;",          // rows alone
-      u"0|;0|;",        // one term once its repeat goes
-      u"(x1;the;",      // a few hundred hits
-      u"|0|1;0;",       // few hits, some near the end
-      u"zzzz;e;",       // none
+// The model's answer to `operation` (a search) for `text` from `start`: a hit's index or NoEntry.
+int ModelHit(Operation operation, const char16_t* text, std::int32_t start) {
+  return kit::HitIndex(operation == Operation::TermFilter ? reference::TermFilter(text, start)
+                                                          : reference::TextSearch(text, start));
+}
+
+// A caller paging through a search's hits mostly finds the next one kept from the call before.
+// Whatever it asks in between (the same from elsewhere, another text or filter, the same in other
+// letters or from its last hit again) every answer is the model's.
+TEST(Operations, PagingAgreesWhateverIsAskedBetween) {
+  const struct {
+    Operation operation;
+    const char16_t* text;
+  } searches[] = {
+      {Operation::TermFilter, u"|;e;"},      // nearly every entry, each a kept hit
+      {Operation::TermFilter, u"e;0|;"},     // rows and one term to check
+      {Operation::TermFilter, u"e;a;"},      // rows alone
+      {Operation::TermFilter, u"0|;0|;"},    // one term once its repeat goes
+      {Operation::TermFilter, u"(x1;the;"},  // a few hundred hits
+      {Operation::TermFilter, u"|0|1;0;"},   // few hits, some near the end
+      {Operation::TermFilter, u"zzzz;e;"},   // none
+      {Operation::TextSearch, u"e"},         // a byte's entry row
+      {Operation::TextSearch, u"0|"},        // nearly every entry
+      {Operation::TextSearch, u"the"},       // the blocks the index leaves
+      {Operation::TextSearch, u"|46547|"},   // a listed triple's entries
+      {Operation::TextSearch, u"Love"},
   };
   std::mt19937 random(2026);
   auto pick = [&](int bound) { return std::uniform_int_distribution<int>(0, bound - 1)(random); };
-  for (const char16_t* filter : filters) {
-    SCOPED_TRACE(testing::PrintToString(std::u16string(filter)));
+  for (const auto& search : searches) {
+    const char16_t* text = search.text;
+    SCOPED_TRACE(testing::PrintToString(std::u16string(text)));
     std::vector<int> hits;
-    for (std::int32_t start = 0;;) {
-      std::u16string hit = reference::TermFilter(filter, start);
-      if (hit == kit::NotFound) break;
-      hits.push_back(kit::HitIndex(hit));
-      start = hits.back() + 1;
+    for (int hit = ModelHit(search.operation, text, 0); hit != kit::NoEntry;
+         hit = ModelHit(search.operation, text, hit + 1)) {
+      hits.push_back(hit);
     }
     const auto expected = [&](std::int32_t start) {
       auto at = std::lower_bound(hits.begin(), hits.end(), std::max(start, 0));
       return at == hits.end() ? kit::NoEntry : *at;
     };
-    const auto ask = [&](const char16_t* text, std::int32_t start) {
-      return kit::HitIndex(kit::Answer(kit::InProcess(), Operation::TermFilter, text, start));
+    const auto ask = [&](const char16_t* asked, std::int32_t start) {
+      return kit::HitIndex(kit::Answer(kit::InProcess(), search.operation, asked, start));
     };
-    std::u16string upper(filter);
+    const char16_t* other = search.operation == Operation::TermFilter ? u"e;o;" : u"o";
+    std::u16string upper(text);
     for (char16_t& c : upper) c = c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c;
     std::vector<int> paged;
-    for (int hit = ask(filter, 0); hit != kit::NoEntry; hit = ask(filter, hit + 1)) {
+    for (int hit = ask(text, 0); hit != kit::NoEntry; hit = ask(text, hit + 1)) {
       paged.push_back(hit);
       if (pick(5) != 0) continue;
       // Something else between two pages.
       const std::int32_t elsewhere = pick(tuneledger::LastEntryIndex + 40) - 20;
       switch (pick(5)) {
-        case 0: EXPECT_EQ(ask(filter, elsewhere), expected(elsewhere)) << "from " << elsewhere; break;
-        case 1: EXPECT_EQ(ask(u"e;o;", elsewhere), kit::HitIndex(reference::TermFilter(u"e;o;", elsewhere))); break;
+        case 0: EXPECT_EQ(ask(text, elsewhere), expected(elsewhere)) << "from " << elsewhere; break;
+        case 1: EXPECT_EQ(ask(other, elsewhere), ModelHit(search.operation, other, elsewhere)); break;
         case 2: EXPECT_EQ(ask(upper.c_str(), hit + 1), expected(hit + 1)); break;
-        case 3: EXPECT_EQ(ask(filter, hit), hit); break;
+        case 3: EXPECT_EQ(ask(text, hit), hit); break;
         case 4: {
           const std::int32_t ahead = hit + 1 + pick(40);
-          EXPECT_EQ(ask(filter, ahead), expected(ahead)) << "from " << ahead;
+          EXPECT_EQ(ask(text, ahead), expected(ahead)) << "from " << ahead;
           break;
         }
       }
@@ -375,19 +389,28 @@ TEST(Operations, PagingAFilterAgreesWhateverIsAskedBetween) {
   }
 }
 
-// A caller that pages with one buffer and writes another filter into it between two calls asks
-// about the other filter: one that differs in a unit, in case, by a term more or less.
-TEST(Operations, AFilterWrittenOverTheLastInItsBufferIsAnotherFilter) {
-  const std::u16string filters[] = {u"e;a;", u"e;b;", u"e;", u"e;a;o;", u"E;A;", u"e;a;", u"", u"e;a;"};
-  char16_t buffer[16];
-  std::int32_t start = 0;
-  for (const std::u16string& filter : filters) {
-    std::copy(filter.c_str(), filter.c_str() + filter.size() + 1, buffer);
-    SCOPED_TRACE(testing::PrintToString(filter));
-    for (int page = 0; page < 3; ++page) {
-      const std::u16string expected = reference::TermFilter(filter.c_str(), start);
-      ASSERT_EQ(Read(FoodPickerFilter(ToLibrary(buffer), start)), expected) << "from " << start;
-      start = expected == kit::NotFound ? 0 : kit::HitIndex(expected) + 1;
+// A caller that pages with one buffer and writes another text or filter into it between two calls
+// asks about the other one: one that differs in a unit, in case, by a term or a byte more or less.
+TEST(Operations, ATextWrittenOverTheLastInItsBufferIsAnotherText) {
+  const struct {
+    Operation operation;
+    std::vector<std::u16string> texts;
+  } searches[] = {
+      {Operation::TermFilter, {u"e;a;", u"e;b;", u"e;", u"e;a;o;", u"E;A;", u"e;a;", u"", u"e;a;"}},
+      {Operation::TextSearch, {u"the", u"tho", u"th", u"thea", u"THE", u"the", u"", u"the"}},
+  };
+  for (const auto& search : searches) {
+    char16_t buffer[16];
+    std::int32_t start = 0;
+    for (const std::u16string& text : search.texts) {
+      std::copy(text.c_str(), text.c_str() + text.size() + 1, buffer);
+      SCOPED_TRACE(testing::PrintToString(text));
+      for (int page = 0; page < 3; ++page) {
+        const int expected = ModelHit(search.operation, text.c_str(), start);
+        ASSERT_EQ(kit::HitIndex(kit::Answer(kit::InProcess(), search.operation, buffer, start)), expected)
+            << "from " << start;
+        start = expected == kit::NoEntry ? 0 : expected + 1;
+      }
     }
   }
 }

@@ -1,0 +1,121 @@
+// A caller paging through the hits of a text or a filter asks again from the entry after each.
+// The thread keeps its last text or filter (Paging, operations.h); once a call asks from the entry
+// after the last answer, the search goes on past its hit and keeps the hits of the next stretch,
+// and the calls after it only look them up. Both searches answer through PagedSearch, with their
+// own ways of finding the first hit and of keeping the hits from an entry on.
+#ifndef TUNELEDGER_SEARCH_PAGING_H
+#define TUNELEDGER_SEARCH_PAGING_H
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "data/chart_table.h"
+#include "search/matching.h"
+#include "search/operations.h"
+
+namespace tuneledger {
+
+// The hits a search keeps: from the first on, up to KeptHits::MostHits of them, and none past the
+// first one at or beyond WindowEntries entries from the first's word.
+class HitList {
+ public:
+  explicit HitList(KeptHits& kept) : kept_(kept) {}
+
+  // Keeps `hit` (each past the one before) and says whether to look for more.
+  bool Add(int hit) {
+    if (kept_.count == 0) limit_ = hit / 64 * 64 + KeptHits::WindowEntries;
+    kept_.hits[kept_.count++] = static_cast<std::int16_t>(hit);
+    return kept_.count < KeptHits::MostHits && hit < limit_;
+  }
+
+  // Keeps each hit from `start` on, as `first_from` finds them, and returns the hit after which
+  // it wanted no more, or NoEntry: none is left.
+  template <typename FirstFrom>
+  int KeepEach(int start, FirstFrom first_from) {
+    for (int hit = first_from(start); hit != NoEntry; hit = first_from(hit + 1)) {
+      if (!Add(hit)) return hit;
+    }
+    return NoEntry;
+  }
+
+ private:
+  KeptHits& kept_;
+  int limit_ = 0;
+};
+
+// The first kept hit from `start` (from kept.from to kept.upto, excluded) on, or NoEntry. A
+// caller paging asks from the entry after the last answer, and finds its hit at `next`.
+inline int KeptHitFrom(KeptHits& kept, int start) {
+  int i = kept.next;
+  if (start != kept.last + 1 || i > kept.count) {
+    for (i = 0; i < kept.count && kept.hits[i] < start;) ++i;
+  }
+  kept.next = i + 1;
+  return i == kept.count ? NoEntry : kept.hits[i];
+}
+
+// Fills `kept` with the hits from `start` on, as `keep(start, list)` puts them into a HitList
+// (returning the hit it stopped after, or NoEntry when none is left), and returns the first, or
+// NoEntry.
+template <typename Keep>
+int KeepHitsFrom(KeptHits& kept, int start, Keep keep) {
+  kept.from = start;
+  kept.count = 0;
+  kept.next = 1;
+  HitList list(kept);
+  const int stopped = keep(start, list);
+  kept.upto = stopped == NoEntry ? LastEntryIndex + 1 : stopped + 1;
+  return kept.count == 0 ? NoEntry : kept.hits[0];
+}
+
+// The answer for the text `paging` keeps, from `from` on: from the kept hits where they tell it,
+// else searched for in `field`, which holds the kept text's bytes (copied there from `copy_from`
+// first, if given) and may be changed by the search. A call from the entry after the last answer
+// keeps the hits from there on. `first(text, length, from)` finds the first hit;
+// `keep(text, length, from, list)` keeps the hits from `from` on, as KeepHitsFrom's `keep`.
+template <std::size_t Longest, typename First, typename Keep>
+int PagedHit(Paging<Longest>& paging, int from, char* field, const char* copy_from, First first, Keep keep) {
+  KeptHits& kept = paging.kept;
+  const std::size_t length = paging.length;
+  const auto text = [&] {
+    if (copy_from != nullptr) std::memcpy(field, copy_from, length);
+    return field;
+  };
+  const auto keep_from = [&](int start) {
+    char* bytes = text();
+    return KeepHitsFrom(kept, start, [&](int at, HitList& list) { return keep(bytes, length, at, list); });
+  };
+  int hit;
+  if (from >= kept.from && from < kept.upto) {
+    hit = KeptHitFrom(kept, from);
+    // None kept: none lies before `upto`, and the search goes on from there.
+    if (hit == NoEntry && kept.upto <= LastEntryIndex) hit = keep_from(kept.upto);
+  } else if (kept.last != NoEntry && from == kept.last + 1 && from <= LastEntryIndex) {
+    hit = keep_from(from);
+  } else {
+    kept.from = kept.upto = 0;
+    hit = first(text(), length, from);
+  }
+  kept.last = hit;
+  return hit;
+}
+
+// The search of `text` (`length` bytes, 1 to Longest, in a field of its own) from `from` on, with
+// the thread's `paging` where it has one, as PagedHit takes `first` and `keep`: a text other than
+// the kept one is kept from now on.
+template <std::size_t Longest, typename First, typename Keep>
+int PagedSearch(Paging<Longest>* paging, char* text, std::size_t length, int from, First first, Keep keep) {
+  if (paging == nullptr) return first(text, length, from);
+  if (paging->length != length || SameLength(paging->text, text, length) != length) {
+    std::memcpy(paging->text, text, length);
+    paging->length = length;
+    paging->kept.from = paging->kept.upto = 0;
+    paging->kept.last = NoEntry;
+  }
+  return PagedHit(*paging, from, text, nullptr, first, keep);
+}
+
+}  // namespace tuneledger
+
+#endif
