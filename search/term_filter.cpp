@@ -420,7 +420,7 @@ int NextCandidate(const EntrySieve& sieve, const BlockMask& blocks, int from, He
 // for from the candidate on at once, since a check there would mostly fail again: where its next
 // hit is the candidate, it holds there. Every term remembers its next hit, so no term searches a
 // stretch of the table twice.
-int Walk(Filter& filter, const BlockMask& blocks, int start, HitList* list) {
+[[gnu::noinline]] int Walk(Filter& filter, const BlockMask& blocks, int start, HitList* list) {
   Term* terms = filter.terms;
   for (std::size_t i = 0; i < filter.count; ++i) {
     terms[i].next = -1;

@@ -71,13 +71,10 @@ int KeepEntriesContaining(const char* folded, std::size_t length, int start, Hit
   if (length == 1 && EntrySieve::Exact(folded[0])) {
     return list.KeepEach(start, [&](int from) { return from > LastEntryIndex ? NoEntry : FirstEntryHoldingByte(folded[0], from); });
   }
-  const std::uint16_t* listed = nullptr;  // the entries a rare triple of the text is in
-  if (!EveryPieceOccurs(folded, length, &listed)) return NoEntry;
+  // (The blocks of a rare triple's list of entries are all the index leaves.)
+  if (!EveryPieceOccurs(folded, length)) return NoEntry;
   const Needle needle = MakeNeedle(folded, length);
   FindFoldedFunction find = ActiveFindFolded();
-  if (listed != nullptr) {
-    return list.KeepEach(start, [&](int from) { return FirstListedEntryHolding(needle, listed, from, find); });
-  }
   BlockMask blocks(start);
   if (!blocks.KeepBlocksHolding(folded, length)) return NoEntry;
   return list.KeepEach(start, [&](int from) {
