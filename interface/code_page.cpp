@@ -309,6 +309,13 @@ template <bool Vectors>
 }  // namespace
 
 bool SameUnits(const char16_t* text, const char16_t* kept, std::size_t count) {
+  // A short text (most are) unit by unit: no read reaches past a unit that differs.
+  if (count <= 8) {
+    for (std::size_t n = 0; n < count; ++n) {
+      if (text[n] != kept[n]) return false;
+    }
+    return true;
+  }
   for (std::size_t n = 0; n < count;) {
     const std::size_t run = std::min(count - n, UnitsLeftInPage(text + n));
 #if defined(TUNELEDGER_NEON_BESIDE)

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "search/operations.h"
+#include "search/paging.h"
 
 namespace tuneledger {
 namespace {
@@ -42,6 +43,24 @@ int FirstEntryHolding(const Needle& needle, const BlockMask& blocks, int from, F
     const int first = std::max(from, FirstEntryOfBlock(block));
     const int end = EndEntryOfBlock(past - 1);
     if (const char* at = find(EntryStart(first), EntryStart(end), needle)) return EntryAt(at, first, end);
+  }
+  return NoEntry;
+}
+
+int KeepEntriesHolding(const Needle& needle, const BlockMask& blocks, int start, HitList& list,
+                       FindFoldedFunction find) {
+  // Each run of blocks left side by side is read in one stretch, from the entry after each hit.
+  for (int block = blocks.NextBlock(start / BlockSize); block < BlockCount;) {
+    const int past = blocks.EndOfRun(block);
+    const int end = EndEntryOfBlock(past - 1);
+    for (int entry = std::max(start, FirstEntryOfBlock(block)); entry < end; ++entry) {
+      const char* at = find(EntryStart(entry), EntryStart(end), needle);
+      if (at == nullptr) break;
+      entry = EntryAt(at, entry, end);
+      if (!list.Add(entry)) return entry;
+    }
+    if (past >= BlockCount) break;
+    block = blocks.NextBlock(past);
   }
   return NoEntry;
 }

@@ -79,6 +79,12 @@ inline bool StandsInMostEntries(const Needle& needle) {
 // The first entry from `from` on, in a block `blocks` leaves, that holds the needle, or NoEntry.
 int FirstEntryHolding(const Needle& needle, const BlockMask& blocks, int from, FindFoldedFunction find);
 
+// Puts each entry from `start` on, in a block `blocks` leaves, that holds the needle into `list`
+// (paging.h), as HitList::KeepEach does, and returns the same: the hit after which the list
+// wanted no more, or NoEntry.
+class HitList;
+int KeepEntriesHolding(const Needle& needle, const BlockMask& blocks, int start, HitList& list, FindFoldedFunction find);
+
 // The first entry from `from` on, among those of `listed` (a list of TripleLists), that holds
 // the needle, or NoEntry.
 int FirstListedEntryHolding(const Needle& needle, const std::uint16_t* listed, int from, FindFoldedFunction find);

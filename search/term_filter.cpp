@@ -329,6 +329,24 @@ bool PassesNearStart(Filter& filter, int& start) {
   return false;
 }
 
+// Sorts `terms` by `order`, ties by `offset`: Shell's sort, gaps of 3h + 1, a few hundred
+// comparisons for a hundred terms. (std::sort costs the library a kilobyte of code.)
+void SortTerms(Term* terms, std::size_t count) {
+  const auto before = [](const Term& a, const Term& b) {
+    return a.order != b.order ? a.order < b.order : a.offset < b.offset;
+  };
+  std::size_t gap = 1;
+  while (gap < count / 3) gap = 3 * gap + 1;
+  for (; gap > 0; gap /= 3) {
+    for (std::size_t i = gap; i < count; ++i) {
+      const Term moving = terms[i];
+      std::size_t j = i;
+      for (; j >= gap && before(moving, terms[j - gap]); j -= gap) terms[j] = terms[j - gap];
+      terms[j] = moving;
+    }
+  }
+}
+
 // For the terms to check, the blocks from `start` every term may be in, in `blocks`, and each
 // term's place in the walk's order. Returns false when no entry from `start` on can hold them
 // all: most filters that pass nothing stop here, early. Inlined into its one caller: for a
@@ -363,10 +381,8 @@ bool PassesNearStart(Filter& filter, int& start) {
     }
   }
   // Ties go by place in the filter, so that the order (and the work) is the same on every
-  // platform: std::sort leaves the order of equal keys open.
-  std::sort(terms, terms + count, [](const Term& a, const Term& b) {
-    return a.order != b.order ? a.order < b.order : a.offset < b.offset;
-  });
+  // platform: no two terms are equal in both.
+  SortTerms(terms, count);
   return true;
 }
 

@@ -77,9 +77,7 @@ int KeepEntriesContaining(const char* folded, std::size_t length, int start, Hit
   FindFoldedFunction find = ActiveFindFolded();
   BlockMask blocks(start);
   if (!blocks.KeepBlocksHolding(folded, length)) return NoEntry;
-  return list.KeepEach(start, [&](int from) {
-    return from > LastEntryIndex ? NoEntry : FirstEntryHolding(needle, blocks, from, find);
-  });
+  return KeepEntriesHolding(needle, blocks, start, list, find);
 }
 
 // The first hit of the text in `text` from `from` on, which it folds.
