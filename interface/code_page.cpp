@@ -72,31 +72,44 @@ std::size_t UnitsLeftInPage(const char16_t* at) {
   return (SmallestPage - reinterpret_cast<std::uintptr_t>(at) % SmallestPage) / sizeof(char16_t);
 }
 
-// Whether the `count` units at `text` and at `kept` are the same, sixteen bytes a step (SSE2
-// where x86-64 assumes it, else in words), then a unit at a time. Reads nothing past them.
+#if !defined(__SSE2__)
+// Whether the `count` units at `text` and at `kept` are the same, sixteen bytes a step in words
+// (SameUnitsInPageSse2 and SameUnitsInPageNeon take the steps in vectors), then a unit at a time.
+// Reads nothing past them.
 TUNELEDGER_READS_WITHIN_PAGES bool SameUnitsInPage(const char16_t* text, const char16_t* kept, std::size_t count) {
   const auto* a = reinterpret_cast<const char*>(text);
   const auto* b = reinterpret_cast<const char*>(kept);
   const std::size_t bytes = count * sizeof(char16_t);
   std::size_t at = 0;
   for (; at + 16 <= bytes; at += 16) {
-#if defined(__SSE2__)
-    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + at));
-    const __m128i there = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + at));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi8(here, there)) != 0xFFFF) return false;
-#else
     std::uint32_t here[4], there[4];
     std::memcpy(here, a + at, sizeof here);
     std::memcpy(there, b + at, sizeof there);
     if (((here[0] ^ there[0]) | (here[1] ^ there[1]) | (here[2] ^ there[2]) | (here[3] ^ there[3])) != 0) return false;
-#endif
   }
   for (std::size_t unit = at / sizeof(char16_t); unit < count; ++unit) {
     if (text[unit] != kept[unit]) return false;
   }
   return true;
 }
+#endif
 
+#if defined(__i386__) || defined(__x86_64__)
+TUNELEDGER_SSE2_FUNCTION TUNELEDGER_READS_WITHIN_PAGES bool SameUnitsInPageSse2(const char16_t* text,
+                                                                               const char16_t* kept,
+                                                                               std::size_t count) {
+  std::size_t n = 0;
+  for (; n + 8 <= count; n += 8) {
+    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + n));
+    const __m128i there = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kept + n));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(here, there)) != 0xFFFF) return false;
+  }
+  for (; n < count; ++n) {
+    if (text[n] != kept[n]) return false;
+  }
+  return true;
+}
+#endif
 
 #if defined(__i386__) || defined(__x86_64__) || defined(TUNELEDGER_NEON_BESIDE) || defined(__wasm_simd128__)
 
@@ -318,13 +331,16 @@ bool SameUnits(const char16_t* text, const char16_t* kept, std::size_t count) {
   }
   for (std::size_t n = 0; n < count;) {
     const std::size_t run = std::min(count - n, UnitsLeftInPage(text + n));
-#if defined(TUNELEDGER_NEON_BESIDE)
-    if (!(RunsVectors() ? SameUnitsInPageNeon(text + n, kept + n, run) : SameUnitsInPage(text + n, kept + n, run))) {
-      return false;
-    }
+#if defined(__SSE2__)
+    const bool same = SameUnitsInPageSse2(text + n, kept + n, run);
+#elif defined(__i386__)
+    const bool same = RunsVectors() ? SameUnitsInPageSse2(text + n, kept + n, run) : SameUnitsInPage(text + n, kept + n, run);
+#elif defined(TUNELEDGER_NEON_BESIDE)
+    const bool same = RunsVectors() ? SameUnitsInPageNeon(text + n, kept + n, run) : SameUnitsInPage(text + n, kept + n, run);
 #else
-    if (!SameUnitsInPage(text + n, kept + n, run)) return false;
+    const bool same = SameUnitsInPage(text + n, kept + n, run);
 #endif
+    if (!same) return false;
     n += run;
   }
   return true;
