@@ -32,6 +32,8 @@ Needle NeedleWithRareBytes(const char* folded, std::size_t length) {
   return {folded, length, rare, other, rare, {}};
 }
 
+[[gnu::noinline]] Needle ForKernel(Needle needle) { return ForKernelInLine(needle); }
+
 Needle MakeNeedle(const char* folded, std::size_t length) { return ForKernel(NeedleWithRareBytes(folded, length)); }
 
 int FirstEntryHolding(const Needle& needle, const BlockMask& blocks, int from, FindFoldedFunction find) {

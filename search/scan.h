@@ -57,8 +57,11 @@ inline Needle WithThirdByte(Needle needle) {
   return needle;
 }
 
-// `needle`, with its rare bytes, ready for a kernel.
-inline Needle ForKernel(Needle needle) { return WithFirstWord(WithThirdByte(needle)); }
+// `needle`, with its rare bytes, ready for a kernel: in line, for a filter, whose terms make
+// theirs in the loops of its walk; and out of line, for a text's search, which makes one, where
+// in line it would cost each caller the code of a page check and of a word's letters.
+inline Needle ForKernelInLine(Needle needle) { return WithFirstWord(WithThirdByte(needle)); }
+Needle ForKernel(Needle needle);
 
 // The needle for the `length` folded bytes at `folded` (1 or more), ready for a kernel.
 Needle MakeNeedle(const char* folded, std::size_t length);

@@ -62,6 +62,8 @@ bool SameBytes(const char* a, const char* b, std::size_t length) {
 // a repeat. (Called before the term is moved, while the bytes before `end` are still the filter's
 // own.)
 std::size_t EndOfRepeats(const char* filter, std::size_t length, std::size_t end, std::size_t period) {
+  // Mostly the next term differs at once.
+  if (end + 1 == length || filter[end + 1] != filter[end + 1 - period]) return end;
   const std::size_t at = end + 1 + SameLength(filter + end + 1, filter + end + 1 - period, length - (end + 1));
   // Every byte before `at` is the byte a period before it, so every ';' from `end` on closes a
   // whole repeat (the term holds none): the last whole repeat ends at the last ';' before `at`.
@@ -258,7 +260,7 @@ std::size_t TermLength(const char* text) {
 // The needle of `term`: the one the filter keeps, or one made in `made`.
 const Needle& NeedleOf(const Filter& filter, const Term& term, Needle& made) {
   if (term.needle != NoKeptNeedle) return filter.needles[term.needle];
-  made = ForKernel({filter.text + term.offset, term.length, term.rare, term.other, term.rare, {}});
+  made = ForKernelInLine({filter.text + term.offset, term.length, term.rare, term.other, term.rare, {}});
   return made;
 }
 
@@ -279,7 +281,7 @@ bool ReadTerms(const char* terms_text, std::size_t length, Filter& filter) {
       std::uint8_t kept = NoKeptNeedle;
       if (filter.count < KeptNeedles) {
         kept = static_cast<std::uint8_t>(filter.count);
-        filter.needles[kept] = ForKernel(needle);
+        filter.needles[kept] = ForKernelInLine(needle);
       }
       // No entry is known to hold the term yet: `next` is -1.
       filter.terms[filter.count++] = {static_cast<std::uint16_t>(at), static_cast<std::uint8_t>(size),
@@ -329,21 +331,25 @@ bool PassesNearStart(Filter& filter, int& start) {
   return false;
 }
 
-// Sorts `terms` by `order`, ties by `offset`: Shell's sort, gaps of 3h + 1, a few hundred
+// Sorts `terms` by `order`, ties by `offset`: Shell's sort with Ciura's gaps, some 300
 // comparisons for a hundred terms. (std::sort costs the library a kilobyte of code.)
 void SortTerms(Term* terms, std::size_t count) {
   const auto before = [](const Term& a, const Term& b) {
     return a.order != b.order ? a.order < b.order : a.offset < b.offset;
   };
-  std::size_t gap = 1;
-  while (gap < count / 3) gap = 3 * gap + 1;
-  for (; gap > 0; gap /= 3) {
+  static constexpr std::uint16_t Gaps[] = {1, 4, 10, 23, 57, 132, 301, 701, 1577};
+  static_assert(MostTerms < 1577 * 3);
+  std::size_t g = 0;
+  while (g + 1 < sizeof Gaps / sizeof Gaps[0] && Gaps[g + 1] < count) ++g;
+  for (;; --g) {
+    const std::size_t gap = Gaps[g];
     for (std::size_t i = gap; i < count; ++i) {
       const Term moving = terms[i];
       std::size_t j = i;
       for (; j >= gap && before(moving, terms[j - gap]); j -= gap) terms[j] = terms[j - gap];
       terms[j] = moving;
     }
+    if (g == 0) break;
   }
 }
 
