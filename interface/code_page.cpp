@@ -303,19 +303,30 @@ template <bool Vectors>
 }
 
 #if defined(TUNELEDGER_NEON_BESIDE)
-// SameUnitsInPage 32 bytes a step, asking once whether any differ, and the rest as the baseline
-// does.
+// SameUnitsInPage 32 bytes a step, the differences gathered and asked about once at the end
+// (moving a comparison to core registers costs NEON as much as the comparison; a text that
+// differs is read to the end of its run, no further than the steps would have), then sixteen,
+// then the rest as the baseline does.
 [[gnu::target("fpu=neon")]] TUNELEDGER_READS_WITHIN_PAGES bool SameUnitsInPageNeon(const char16_t* text,
                                                                                   const char16_t* kept,
                                                                                   std::size_t count) {
+  const auto* a = reinterpret_cast<const std::uint8_t*>(text);
+  const auto* b = reinterpret_cast<const std::uint8_t*>(kept);
+  uint8x16_t differ = vdupq_n_u8(0);
   std::size_t n = 0;
   for (; n + 16 <= count; n += 16) {
-    const auto* a = reinterpret_cast<const std::uint8_t*>(text + n);
-    const auto* b = reinterpret_cast<const std::uint8_t*>(kept + n);
-    const uint8x16_t differ = vorrq_u8(veorq_u8(vld1q_u8(a), vld1q_u8(b)), veorq_u8(vld1q_u8(a + 16), vld1q_u8(b + 16)));
-    if (AnySet(vorr_u8(vget_low_u8(differ), vget_high_u8(differ)))) return false;
+    differ = vorrq_u8(differ, veorq_u8(vld1q_u8(a + 2 * n), vld1q_u8(b + 2 * n)));
+    differ = vorrq_u8(differ, veorq_u8(vld1q_u8(a + 2 * n + 16), vld1q_u8(b + 2 * n + 16)));
   }
-  return SameUnitsInPage(text + n, kept + n, count - n);
+  if (n + 8 <= count) {
+    differ = vorrq_u8(differ, veorq_u8(vld1q_u8(a + 2 * n), vld1q_u8(b + 2 * n)));
+    n += 8;
+  }
+  if (AnySet(vorr_u8(vget_low_u8(differ), vget_high_u8(differ)))) return false;
+  for (; n < count; ++n) {
+    if (text[n] != kept[n]) return false;
+  }
+  return true;
 }
 #endif
 
