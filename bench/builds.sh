@@ -17,6 +17,7 @@
 #   "vs portable" is the time over the portable kernel's in the same process.
 # - The WebAssembly module, both builds, under Node; "vs native" is its time over the x86-64
 #   Linux library's.
+# - Each build's library file, in bytes.
 #
 # Builds what it needs in build/builds-*: the i686 cross compiler (tools/setup.sh bench), mingw-w64,
 # wine and the ARM cross compiler (tools/setup.sh cross), clang 14, lld 14 and Node (tools/setup.sh
@@ -177,3 +178,12 @@ awk -F'|' -v queries="$(grep -cv '^\(#\|$\)' "$workload")" '
       printf "%-16s %-22s %14s %9s %14s %9s %11s %9s\n", b, kn, (k in insns) ? group(insns[k]) : "", vs64, (k in cg) ? group(cg[k]) : "", (k in ms) ? ms[k] : "", vp, vn
     }
   }' "$rows"
+
+# Each build's library file: the library must stay under 1.1 MB (1,100,000 bytes).
+echo
+echo "library files, bytes (under 1,100,000 each):"
+for file in build/builds-x86_64/libtuneledger.so build/builds-i686/libtuneledger.so build/builds-arm/libtuneledger.so \
+  build/builds-windows/bin/TUNELEDGER.dll build/builds-windows-x86/bin/TUNELEDGER.dll build/builds-wince/bin/TUNELEDGER.dll \
+  build/builds-wasm/site/tuneledger.wasm build/builds-wasm/site/tuneledger-simd128.wasm; do
+  if [ -e "$root/$file" ]; then printf '  %-46s %9d\n' "$file" "$(stat -L -c %s "$root/$file")"; fi
+done
