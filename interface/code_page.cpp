@@ -342,14 +342,16 @@ bool SameUnits(const char16_t* text, const char16_t* kept, std::size_t count) {
   }
   for (std::size_t n = 0; n < count;) {
     const std::size_t run = std::min(count - n, UnitsLeftInPage(text + n));
+    const char16_t* here = text + n;
+    const char16_t* there = kept + n;
 #if defined(__SSE2__)
-    const bool same = SameUnitsInPageSse2(text + n, kept + n, run);
+    const bool same = SameUnitsInPageSse2(here, there, run);
 #elif defined(__i386__)
-    const bool same = RunsVectors() ? SameUnitsInPageSse2(text + n, kept + n, run) : SameUnitsInPage(text + n, kept + n, run);
+    const bool same = RunsVectors() ? SameUnitsInPageSse2(here, there, run) : SameUnitsInPage(here, there, run);
 #elif defined(TUNELEDGER_NEON_BESIDE)
-    const bool same = RunsVectors() ? SameUnitsInPageNeon(text + n, kept + n, run) : SameUnitsInPage(text + n, kept + n, run);
+    const bool same = RunsVectors() ? SameUnitsInPageNeon(here, there, run) : SameUnitsInPage(here, there, run);
 #else
-    const bool same = SameUnitsInPage(text + n, kept + n, run);
+    const bool same = SameUnitsInPage(here, there, run);
 #endif
     if (!same) return false;
     n += run;

@@ -165,8 +165,8 @@ TUNELEDGER_SSE2_FUNCTION __m128i SameSixteen(const char* a, const char* b, std::
 TUNELEDGER_SSE2_FUNCTION std::size_t SameStepsSse2(const char* a, const char* b, std::size_t length) {
   // 32 bytes a step, asking once whether all are the same, and then sixteen.
   std::size_t at = 0;
-  for (; at + 32 <= length && _mm_movemask_epi8(_mm_and_si128(SameSixteen(a, b, at), SameSixteen(a, b, at + 16))) == 0xFFFF;
-       at += 32) {
+  for (; at + 32 <= length; at += 32) {
+    if (_mm_movemask_epi8(_mm_and_si128(SameSixteen(a, b, at), SameSixteen(a, b, at + 16))) != 0xFFFF) break;
   }
   for (; at + 16 <= length && _mm_movemask_epi8(SameSixteen(a, b, at)) == 0xFFFF; at += 16) {
   }

@@ -43,8 +43,9 @@ struct Paging {
 using TextPaging = Paging<LongestEntry>;  // a longer text is in no entry
 
 // FoodPickerText: the first entry from `start` on that contains the `length` bytes of `text`,
-// A to Z folded, or NoEntry. Folds `text` in place. With `paging`, the calling thread's, a caller
-// paging through the hits mostly finds the next one there.
+// A to Z folded, or NoEntry. Folds `text` in place. With `paging`, the calling thread's, `text`
+// (another than the one it keeps) is kept there from now on, and a caller paging through its hits
+// mostly finds the next one there.
 int TextSearch(char* text, std::size_t length, std::int32_t start, TextPaging* paging = nullptr);
 
 // TextSearch for the text `paging` keeps (the caller passed it again, as the interface has seen):

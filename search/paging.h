@@ -11,7 +11,6 @@
 #include <cstring>
 
 #include "data/chart_table.h"
-#include "search/matching.h"
 #include "search/operations.h"
 
 namespace tuneledger {
@@ -74,8 +73,10 @@ int KeepHitsFrom(KeptHits& kept, int start, Keep keep) {
 // first, if given) and may be changed by the search. A call from the entry after the last answer
 // keeps the hits from there on. `first(text, length, from)` finds the first hit;
 // `keep(text, length, from, list)` keeps the hits from `from` on, as KeepHitsFrom's `keep`.
+// (In line: a caller paging calls through it once a hit, and mostly finds its hit kept.)
 template <std::size_t Longest, typename First, typename Keep>
-int PagedHit(Paging<Longest>& paging, int from, char* field, const char* copy_from, First first, Keep keep) {
+[[gnu::always_inline]] inline int PagedHit(Paging<Longest>& paging, int from, char* field, const char* copy_from,
+                                           First first, Keep keep) {
   KeptHits& kept = paging.kept;
   const std::size_t length = paging.length;
   const auto text = [&] {
@@ -102,17 +103,16 @@ int PagedHit(Paging<Longest>& paging, int from, char* field, const char* copy_fr
 }
 
 // The search of `text` (`length` bytes, 1 to Longest, in a field of its own) from `from` on, with
-// the thread's `paging` where it has one, as PagedHit takes `first` and `keep`: a text other than
-// the kept one is kept from now on.
+// the thread's `paging` where it has one, as PagedHit takes `first` and `keep`: `text` is another
+// than the kept one (the caller has compared them, KeptText and KeptFilter take the kept one), and
+// is kept from now on, with no hits yet.
 template <std::size_t Longest, typename First, typename Keep>
 int PagedSearch(Paging<Longest>* paging, char* text, std::size_t length, int from, First first, Keep keep) {
   if (paging == nullptr) return first(text, length, from);
-  if (paging->length != length || SameLength(paging->text, text, length) != length) {
-    std::memcpy(paging->text, text, length);
-    paging->length = length;
-    paging->kept.from = paging->kept.upto = 0;
-    paging->kept.last = NoEntry;
-  }
+  std::memcpy(paging->text, text, length);
+  paging->length = length;
+  paging->kept.from = paging->kept.upto = 0;
+  paging->kept.last = NoEntry;
   return PagedHit(*paging, from, text, nullptr, first, keep);
 }
 

@@ -86,7 +86,8 @@ int FirstEntryHolding(const Needle& needle, const BlockMask& blocks, int from, F
 // (paging.h), as HitList::KeepEach does, and returns the same: the hit after which the list
 // wanted no more, or NoEntry.
 class HitList;
-int KeepEntriesHolding(const Needle& needle, const BlockMask& blocks, int start, HitList& list, FindFoldedFunction find);
+int KeepEntriesHolding(const Needle& needle, const BlockMask& blocks, int start, HitList& list,
+                       FindFoldedFunction find);
 
 // The first entry from `from` on, among those of `listed` (a list of TripleLists), that holds
 // the needle, or NoEntry.

@@ -17,18 +17,10 @@
 #include "data/chart_table.h"
 #include "search/index/block_index.h"
 #include "search/kernels/lowest_bit.h"
-#include "search/kernels/processor.h"
 #include "search/matching.h"
 #include "search/operations.h"
 #include "search/paging.h"
 #include "search/scan.h"
-
-#if defined(__i386__) || defined(__x86_64__)
-#include <emmintrin.h>
-#endif
-#if defined(TUNELEDGER_NEON_BESIDE)
-#include <arm_neon.h>
-#endif
 
 namespace tuneledger {
 namespace {
@@ -442,6 +434,7 @@ int NextCandidate(const EntrySieve& sieve, const BlockMask& blocks, int from, He
 // for from the candidate on at once, since a check there would mostly fail again: where its next
 // hit is the candidate, it holds there. Every term remembers its next hit, so no term searches a
 // stretch of the table twice.
+// (One copy, out of line, for both its callers.)
 [[gnu::noinline]] int Walk(Filter& filter, const BlockMask& blocks, int start, HitList* list) {
   Term* terms = filter.terms;
   for (std::size_t i = 0; i < filter.count; ++i) {

@@ -69,7 +69,9 @@ namespace {
 // takes, chosen once, then each hit after the one before.
 int KeepEntriesContaining(const char* folded, std::size_t length, int start, HitList& list) {
   if (length == 1 && EntrySieve::Exact(folded[0])) {
-    return list.KeepEach(start, [&](int from) { return from > LastEntryIndex ? NoEntry : FirstEntryHoldingByte(folded[0], from); });
+    return list.KeepEach(start, [&](int from) {
+      return from > LastEntryIndex ? NoEntry : FirstEntryHoldingByte(folded[0], from);
+    });
   }
   // (The blocks of a rare triple's list of entries are all the index leaves.)
   if (!EveryPieceOccurs(folded, length)) return NoEntry;

@@ -108,12 +108,11 @@ inline bool RunsAvx2() {
   return Remembered(answer, [] {
     unsigned eax, ebx, ecx, edx;
     if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0) return false;
-    constexpr unsigned Avx = 1u << 28, OsSaves = 1u << 27;
-    if ((ecx & (Avx | OsSaves)) != (Avx | OsSaves)) return false;
+    if ((ecx & (bit_AVX | bit_OSXSAVE)) != (bit_AVX | bit_OSXSAVE)) return false;
     unsigned saved, high;
     __asm__("xgetbv" : "=a"(saved), "=d"(high) : "c"(0));
     if ((saved & 6) != 6) return false;  // the SSE and AVX registers
-    return __get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) != 0 && (ebx & (1u << 5)) != 0;  // AVX2
+    return __get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) != 0 && (ebx & bit_AVX2) != 0;
   });
 }
 #endif
