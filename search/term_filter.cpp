@@ -239,6 +239,7 @@ struct Filter {
   Needle needles[KeptNeedles];
   EntrySieve sieve;
   FindFoldedFunction find;
+  EntriesHoldingFunction holding;  // the same variant's
 };
 
 // The length of the term at `text`, which is closed by ';'. Terms are short: a loop here costs
@@ -384,23 +385,6 @@ void SortTerms(Term* terms, std::size_t count) {
   return true;
 }
 
-// The first entry from `from` on, in a block `blocks` leaves, that holds the needle, or NoEntry,
-// as FirstEntryHolding finds it; but first in the rest of the block of `candidate` (a candidate,
-// so in a block left; `from` is it or the entry after it), where the hit mostly lies, with the
-// entry found by counting on from `from` (EntryAt's doubling steps cost the walk some 10 % more).
-int NextHit(const Needle& needle, const BlockMask& blocks, int candidate, int from, FindFoldedFunction find) {
-  const int end = EndEntryOfBlock(candidate / BlockSize);
-  if (from < end) {
-    if (const char* at = find(EntryStart(from), EntryStart(end), needle)) {
-      const auto offset = static_cast<std::uint32_t>(at - EntryBytes);
-      int entry = from;
-      while (EntryOffsets[entry + 1] <= offset) ++entry;
-      return entry;
-    }
-  }
-  return end > LastEntryIndex ? NoEntry : FirstEntryHolding(needle, blocks, end, find);
-}
-
 // The candidates of one word of the entry rows (64 entries) in the blocks left: the walk mostly
 // takes its next candidate from the word it is in, and the rows are read once a word.
 struct HeldWord {
@@ -423,52 +407,67 @@ int NextCandidate(const EntrySieve& sieve, const BlockMask& blocks, int from, He
   return next;
 }
 
+// How many entries from the first candidate a walk for the first hit takes at once, at first:
+// the hit mostly lies near. The stretch doubles at each step, up to a word.
+constexpr int FirstStretch = 16;
+
 // The first entry from `start` on, among the candidates the entry rows and `blocks` leave, that
 // holds every term, ordered by PrepareTerms; or NoEntry. With `list`, every hit goes into it, and
 // the walk goes on until the list wants no more (the hit it stopped at is returned) or no entry
 // is left (NoEntry).
 //
-// In each candidate the terms are checked, the one that failed last first. A term that fails is
-// searched for, and the candidates go on from its next hit: so a term rare where the candidates
-// are moves the walk in long strides. A term that failed in the candidate before is searched
-// for from the candidate on at once, since a check there would mostly fail again: where its next
-// hit is the candidate, it holds there. Every term remembers its next hit, so no term searches a
-// stretch of the table twice.
+// The walk takes the candidates a stretch of a word at a time, and keeps of them those that hold
+// each term in turn, the term that ruled out the last stretch first. A term that holds in none
+// of a stretch is searched for past it, and the walk goes on from its next hit: so a term rare
+// where the candidates are moves the walk in long strides. Every term remembers its next hit, so
+// no term searches a stretch of the table twice.
 // (One copy, out of line, for both its callers.)
 [[gnu::noinline]] int Walk(Filter& filter, const BlockMask& blocks, int start, HitList* list) {
   Term* terms = filter.terms;
-  for (std::size_t i = 0; i < filter.count; ++i) {
-    terms[i].next = -1;
-    terms[i].failed_last = false;
-  }
+  for (std::size_t i = 0; i < filter.count; ++i) terms[i].next = -1;
   HeldWord held;
+  int stretch = list == nullptr ? FirstStretch : 64;
   for (int candidate = start;;) {
     candidate = NextCandidate(filter.sieve, blocks, candidate, held);
     if (candidate == NoEntry) return NoEntry;
+    const int base = held.word * 64;
+    const int from = candidate - base;
+    const int past = std::min(64, from + stretch);  // the stretch ends before base + past
+    std::uint64_t left = held.bits & ~std::uint64_t{0} << from;
+    if (past < 64) left &= ~(~std::uint64_t{0} << past);
     std::size_t failed = 0;
-    for (; failed < filter.count; ++failed) {
-      // A term's next hit is never past the candidate: the candidates go on from the last term
-      // that failed, to its next hit or further, and the others were found before.
+    for (; failed < filter.count && left != 0; ++failed) {
       Term& term = terms[failed];
-      if (term.next == candidate) continue;
-      Needle made;
-      const Needle& needle = NeedleOf(filter, term, made);
-      if (!term.failed_last && ContainsFolded(candidate, needle, filter.find)) continue;
-      const int from = term.failed_last ? candidate : candidate + 1;
-      const int hit = NextHit(needle, blocks, candidate, from, filter.find);
-      if (hit == NoEntry) return NoEntry;
-      term.next = static_cast<std::int16_t>(hit);
-      term.failed_last = hit != candidate;
-      if (hit != candidate) break;
+      // The entries before the term's next hit don't hold it.
+      if (term.next >= base + past) {
+        left = 0;
+      } else {
+        if (term.next > candidate) left &= ~std::uint64_t{0} << (term.next - base);
+        Needle made;
+        left = filter.holding(NeedleOf(filter, term, made), base, left);
+      }
+      if (left == 0) break;
     }
-    if (failed == filter.count) {
-      // Every term holds in the candidate, each found there or before: the walk may go on
-      // from the entry after it with what it knows.
-      if (list == nullptr || !list->Add(candidate)) return candidate;
-      ++candidate;
+    stretch = std::min(64, stretch * 2);
+    if (left != 0) {
+      for (; left != 0; left &= left - 1) {
+        const int hit = base + LowestBit(left);
+        if (list == nullptr || !list->Add(hit)) return hit;
+      }
+      candidate = base + past;
       continue;
     }
-    candidate = terms[failed].next;
+    // The term holds in no candidate of the stretch: the walk goes on from its next hit.
+    Term& term = terms[failed];
+    candidate = base + past;
+    if (term.next < candidate) {
+      if (candidate > LastEntryIndex) return NoEntry;
+      Needle made;
+      const int hit = FirstEntryHolding(NeedleOf(filter, term, made), blocks, candidate, filter.find);
+      if (hit == NoEntry) return NoEntry;
+      term.next = static_cast<std::int16_t>(hit);
+    }
+    candidate = term.next;
     std::swap(terms[0], terms[failed]);
   }
 }
@@ -486,6 +485,7 @@ int NextCandidate(const EntrySieve& sieve, const BlockMask& blocks, int from, He
     return list->KeepEach(start, [&](int from) { return filter.sieve.First(from); });
   }
   filter.find = ActiveFindFolded();
+  filter.holding = EntriesHoldingFor(filter.find);
   if (list == nullptr && PassesNearStart(filter, start)) return start;
   if (start > LastEntryIndex) return NoEntry;
   BlockMask blocks(start);

@@ -155,6 +155,50 @@ TEST(FoldedFind, AgreesWithAFoldedCopyAcrossTheTable) {
   }
 }
 
+// The kernel that checks many entries at once keeps exactly the entries whose folded text holds
+// the needle: over runs of entries side by side and entries apart, dense and rare needles, needles
+// an entry ends with (the next one starts with more of them) and the table's last word.
+TEST(FoldedFind, EntriesHoldingKeepsEachEntryThatHoldsTheNeedle) {
+  std::mt19937_64 random(20261213);
+  auto pick = [&](std::size_t bound) { return std::uniform_int_distribution<std::size_t>(0, bound - 1)(random); };
+  const int words = (LastEntryIndex + 1 + 63) / 64;
+  for (int round = 0; round < 4000; ++round) {
+    const int base = round % 50 == 0 ? (words - 1) * 64 : static_cast<int>(pick(words)) * 64 + static_cast<int>(pick(2));
+    std::uint64_t entries = random();
+    if (round % 4 == 0) entries = ~std::uint64_t{0};           // one run of 64
+    if (round % 4 == 1) entries &= random() & random();        // entries far apart
+    if (round % 8 == 2) entries = std::uint64_t{1} << pick(64);
+    const int in_table = LastEntryIndex + 1 - base;  // the kernel is asked for entries in the table only
+    if (in_table < 64) entries &= (std::uint64_t{1} << in_table) - 1;
+    // A needle from an entry of the word (mostly held by several), at its end with the next
+    // entry's start (never held), or a few common bytes.
+    const std::string entry(EntryText(base + static_cast<int>(pick(std::min(64, in_table)))));
+    std::string needle;
+    if (round % 3 == 0 && !entry.empty()) {
+      const std::size_t from = pick(entry.size());
+      needle = entry.substr(from, 1 + pick(std::min<std::size_t>(10, entry.size() - from)));
+    } else if (round % 3 == 1) {
+      needle = entry.substr(entry.size() - std::min<std::size_t>(entry.size(), 2)) + std::string(EntryText(base + 1)).substr(0, 2);
+    } else {
+      const char alphabet[] = "|0 1e|2a";
+      for (std::size_t n = 1 + pick(3); n > 0; --n) needle += alphabet[pick(sizeof alphabet - 1)];
+    }
+    if (needle.empty()) continue;
+    needle = kit::Folded(needle);
+    std::uint64_t expected = 0;
+    for (int i = 0; i < 64; ++i) {
+      if ((entries >> i & 1) != 0 && kit::Folded(std::string(EntryText(base + i))).find(needle) != std::string::npos) {
+        expected |= std::uint64_t{1} << i;
+      }
+    }
+    const Needle made = MakeNeedle(needle.data(), needle.size());
+    for (const FindFoldedVariant& variant : Variants()) {
+      ASSERT_EQ(variant.holding(made, base, entries), expected)
+          << variant.name << " from " << base << " " << testing::PrintToString(needle);
+    }
+  }
+}
+
 bool MayHold(int block, const BlockRow& row) { return (row[block / 64] >> (block % 64)) & 1; }
 
 TEST(BlockIndex, NeverMissesABlockThatHoldsAText) {

@@ -38,4 +38,8 @@ const char* FindFoldedAvx2(const char* begin, const char* end, const Needle& nee
   return FindByRareBytes<Avx2Lanes>(begin, end, needle);
 }
 
+std::uint64_t EntriesHoldingAvx2(const Needle& needle, int base, std::uint64_t entries) {
+  return MarkByRareBytes<Avx2Lanes>(needle, base, entries);
+}
+
 }  // namespace tuneledger

@@ -13,23 +13,23 @@ namespace {
 // the one before it needs, and more (every AVX2 processor has SSE2), so those this processor
 // runs are the first few of the list.
 constexpr FindFoldedVariant AllVariants[] = {
-    {"portable", FindFoldedWords},
+    {"portable", FindFoldedWords, EntriesHoldingWords},
 #if defined(TUNELEDGER_WORD32_VARIANT)
-    {"word32", FindFoldedWords32},
+    {"word32", FindFoldedWords32, EntriesHoldingWords32},
 #endif
 #if defined(TUNELEDGER_NEON_VARIANT)
-    {"neon", FindFoldedNeon},
+    {"neon", FindFoldedNeon, EntriesHoldingNeon},
 #endif
 #if defined(TUNELEDGER_SSE2_VARIANT)
-    {"sse2", FindFoldedSse2},
+    {"sse2", FindFoldedSse2, EntriesHoldingSse2},
 #endif
 #if defined(TUNELEDGER_AVX2_VARIANT)
-    {"avx2", FindFoldedAvx2},
+    {"avx2", FindFoldedAvx2, EntriesHoldingAvx2},
 #endif
 #if defined(TUNELEDGER_SIMD128_VARIANT)
     // WebAssembly has no run-time test: an engine without SIMD refuses the whole module, and
     // the module's loader gives it the build without this variant instead.
-    {"simd128", FindFoldedSimd128},
+    {"simd128", FindFoldedSimd128, EntriesHoldingSimd128},
 #endif
 };
 
@@ -70,6 +70,13 @@ FindFoldedFunction ChooseFindFolded() {
   const FindFoldedFunction find = AllVariants[VariantsThisProcessorRuns() - 1].find;
   ActiveVariant.store(find, std::memory_order_relaxed);
   return find;
+}
+
+EntriesHoldingFunction EntriesHoldingFor(FindFoldedFunction find) {
+  for (const FindFoldedVariant& variant : AllVariants) {
+    if (variant.find == find) return variant.holding;
+  }
+  return AllVariants[0].holding;
 }
 
 void UseFindFolded(FindFoldedFunction find) { ActiveVariant.store(find, std::memory_order_relaxed); }

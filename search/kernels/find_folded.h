@@ -72,9 +72,14 @@ static inline NeedleWord WordAt(const char* at) {
 // it may be searched.
 using FindFoldedFunction = const char* (*)(const char* begin, const char* end, const Needle& needle);
 
+// The entries of `entries` (bit i: entry `base` + i, all in the table) that hold the needle, as
+// FindFolded would find it in each: the walk of a filter checks a term in many entries at once.
+using EntriesHoldingFunction = std::uint64_t (*)(const Needle& needle, int base, std::uint64_t entries);
+
 struct FindFoldedVariant {
   const char* name;
   FindFoldedFunction find;
+  EntriesHoldingFunction holding;
 };
 
 // The variant the searches use: the fastest this processor runs, chosen on first use
@@ -86,6 +91,9 @@ static inline FindFoldedFunction ActiveFindFolded() {
   const FindFoldedFunction find = ActiveVariant.load(std::memory_order_relaxed);
   return find != nullptr ? find : ChooseFindFolded();
 }
+
+// The EntriesHolding of the variant whose FindFolded is `find`.
+EntriesHoldingFunction EntriesHoldingFor(FindFoldedFunction find);
 
 // Every variant this processor can run, the portable one first. For tests and benchmarks.
 const FindFoldedVariant* FindFoldedVariants(std::size_t* count);

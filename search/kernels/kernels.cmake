@@ -25,7 +25,7 @@ function(tuneledger_kernel_room target)
     string(TOUPPER ${variant} upper)
     list(APPEND definitions TUNELEDGER_${upper}_VARIANT)
   endforeach()
-  tuneledger_room(${target} SOURCES ${sources} SEES search/kernels search/matching.h)
+  tuneledger_room(${target} SOURCES ${sources} SEES data/chart_table.h search/kernels search/matching.h)
   target_compile_definitions(${target} PRIVATE ${definitions})
 endfunction()
 

@@ -51,4 +51,8 @@ const char* FindFoldedNeon(const char* begin, const char* end, const Needle& nee
   return FindByRareBytes<NeonLanes>(begin, end, needle);
 }
 
+std::uint64_t EntriesHoldingNeon(const Needle& needle, int base, std::uint64_t entries) {
+  return MarkByRareBytes<NeonLanes>(needle, base, entries);
+}
+
 }  // namespace tuneledger

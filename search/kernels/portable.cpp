@@ -8,4 +8,8 @@ const char* FindFoldedWords(const char* begin, const char* end, const Needle& ne
   return FindByRareBytes<WordLanes<std::uint64_t>>(begin, end, needle);
 }
 
+std::uint64_t EntriesHoldingWords(const Needle& needle, int base, std::uint64_t entries) {
+  return MarkByRareBytes<WordLanes<std::uint64_t>>(needle, base, entries);
+}
+
 }  // namespace tuneledger

@@ -11,7 +11,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "data/chart_table.h"
 #include "search/kernels/find_folded.h"
+#include "search/kernels/lowest_bit.h"
 #include "search/matching.h"
 
 namespace tuneledger {
@@ -66,6 +68,52 @@ static const char* FindByRareBytes(const char* begin, const char* end, const Nee
   return nullptr;
 }
 
+// The entries of `entries` (bit i: entry `base` + i) that hold the needle, by the same test as
+// FindByRareBytes. Each run of entries side by side is read in one stretch; once the needle stands
+// in an entry, the stretch goes on at the next entry's start, so a common needle costs a step or
+// two an entry, and a rare one one pass over the run's bytes. (A needle holds no NUL, so it never
+// stands across an entry's terminator.) Reads the table only, never the arrays' inline helpers,
+// which the linker could keep in this file's instruction set for every caller.
+template <typename Lanes>
+static std::uint64_t MarkByRareBytes(const Needle& needle, int base, std::uint64_t entries) {
+  const auto rare = Lanes::Broadcast(needle.bytes[needle.rare] | 0x20);
+  const auto other = Lanes::Broadcast(needle.bytes[needle.other] | 0x20);
+  const auto third = Lanes::Broadcast(needle.bytes[needle.third] | 0x20);
+  // A needle of one or two bytes has no third byte to ask (`third` is `rare`).
+  const bool ask_third = Lanes::Width > 8 && needle.length > 2;
+  std::uint64_t held = 0;
+  while (entries != 0) {
+    const int first = LowestBit(entries);
+    const std::uint64_t past_run = ~entries >> first;  // its lowest set bit: the run's end
+    const int end = first + (past_run == 0 ? 64 - first : LowestBit(past_run));
+    const char* last_start = EntryBytes + EntryOffsets[base + end] - needle.length;
+    int entry = base + first;
+    for (const char* p = EntryBytes + EntryOffsets[entry]; p <= last_start;) {
+      if (!Lanes::AnyMatch(p + needle.rare, rare, p + needle.other, other)) {
+        p += Lanes::Width;
+        continue;
+      }
+      auto matches = Lanes::Matches(p + needle.rare, rare, p + needle.other, other);
+      if (ask_third && matches != 0) matches &= Lanes::Matches(p + needle.third, third, p + needle.third, third);
+      const char* next = p + Lanes::Width;
+      for (; matches != 0; matches &= matches - 1) {
+        const char* candidate = p + Lanes::FirstLane(matches);
+        if (candidate > last_start) break;
+        if (Lanes::Width > 8 ? EqualsAt(candidate, needle) : EqualsAtOutOfLine(candidate, needle)) {
+          const auto offset = static_cast<std::uint32_t>(candidate - EntryBytes);
+          while (EntryOffsets[entry + 1] <= offset) ++entry;
+          held |= std::uint64_t{1} << (entry - base);
+          next = EntryBytes + EntryOffsets[++entry];
+          break;
+        }
+      }
+      p = next;
+    }
+    entries = end == 64 ? 0 : entries & ~std::uint64_t{0} << end;
+  }
+  return held;
+}
+
 // Each variant, defined in its own file; choice.cpp lists those this build has.
 const char* FindFoldedWords(const char* begin, const char* end, const Needle& needle);
 const char* FindFoldedWords32(const char* begin, const char* end, const Needle& needle);
@@ -73,6 +121,12 @@ const char* FindFoldedNeon(const char* begin, const char* end, const Needle& nee
 const char* FindFoldedSse2(const char* begin, const char* end, const Needle& needle);
 const char* FindFoldedAvx2(const char* begin, const char* end, const Needle& needle);
 const char* FindFoldedSimd128(const char* begin, const char* end, const Needle& needle);
+std::uint64_t EntriesHoldingWords(const Needle& needle, int base, std::uint64_t entries);
+std::uint64_t EntriesHoldingWords32(const Needle& needle, int base, std::uint64_t entries);
+std::uint64_t EntriesHoldingNeon(const Needle& needle, int base, std::uint64_t entries);
+std::uint64_t EntriesHoldingSse2(const Needle& needle, int base, std::uint64_t entries);
+std::uint64_t EntriesHoldingAvx2(const Needle& needle, int base, std::uint64_t entries);
+std::uint64_t EntriesHoldingSimd128(const Needle& needle, int base, std::uint64_t entries);
 
 }  // namespace tuneledger
 

@@ -35,4 +35,8 @@ const char* FindFoldedSimd128(const char* begin, const char* end, const Needle& 
   return FindByRareBytes<Simd128Lanes>(begin, end, needle);
 }
 
+std::uint64_t EntriesHoldingSimd128(const Needle& needle, int base, std::uint64_t entries) {
+  return MarkByRareBytes<Simd128Lanes>(needle, base, entries);
+}
+
 }  // namespace tuneledger

@@ -37,4 +37,8 @@ const char* FindFoldedSse2(const char* begin, const char* end, const Needle& nee
   return FindByRareBytes<Sse2Lanes>(begin, end, needle);
 }
 
+std::uint64_t EntriesHoldingSse2(const Needle& needle, int base, std::uint64_t entries) {
+  return MarkByRareBytes<Sse2Lanes>(needle, base, entries);
+}
+
 }  // namespace tuneledger

@@ -38,4 +38,8 @@ const char* FindFoldedWords32(const char* begin, const char* end, const Needle& 
   return FindByRareBytes<WordPairLanes>(begin, end, needle);
 }
 
+std::uint64_t EntriesHoldingWords32(const Needle& needle, int base, std::uint64_t entries) {
+  return MarkByRareBytes<WordPairLanes>(needle, base, entries);
+}
+
 }  // namespace tuneledger
