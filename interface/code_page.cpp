@@ -330,6 +330,18 @@ template <bool Vectors>
 }
 #endif
 
+// Whether the `count` units at `text` and at `kept` are the same, for 9 to 16 units that lie in
+// one page of the text: the first eight and the last eight, two words each, overlapping where
+// there are fewer than 16.
+TUNELEDGER_READS_WITHIN_PAGES bool SameFewUnits(const char16_t* text, const char16_t* kept, std::size_t count) {
+  std::uint64_t here[4], there[4];
+  std::memcpy(here, text, 16);
+  std::memcpy(here + 2, text + count - 8, 16);
+  std::memcpy(there, kept, 16);
+  std::memcpy(there + 2, kept + count - 8, 16);
+  return ((here[0] ^ there[0]) | (here[1] ^ there[1]) | (here[2] ^ there[2]) | (here[3] ^ there[3])) == 0;
+}
+
 }  // namespace
 
 bool SameUnits(const char16_t* text, const char16_t* kept, std::size_t count) {
@@ -340,6 +352,7 @@ bool SameUnits(const char16_t* text, const char16_t* kept, std::size_t count) {
     }
     return true;
   }
+  if (count <= 16 && UnitsLeftInPage(text) >= count) return SameFewUnits(text, kept, count);
   for (std::size_t n = 0; n < count;) {
     const std::size_t run = std::min(count - n, UnitsLeftInPage(text + n));
     const char16_t* here = text + n;

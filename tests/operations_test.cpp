@@ -398,9 +398,13 @@ TEST(Operations, ATextWrittenOverTheLastInItsBufferIsAnotherText) {
   } searches[] = {
       {Operation::TermFilter, {u"e;a;", u"e;b;", u"e;", u"e;a;o;", u"E;A;", u"e;a;", u"", u"e;a;"}},
       {Operation::TextSearch, {u"the", u"tho", u"th", u"thea", u"THE", u"the", u"", u"the"}},
+      // Nine to sixteen units are compared eight at a time, from each end.
+      {Operation::TermFilter,
+       {u"love;night;", u"love;nighT;", u"Love;night;", u"love;niGht;", u"love;night;e;", u"love;night;", u"love;nights;",
+        u"love;night;", u"|0;love;night;e;", u"|0;love;night;a;", u"|0;love;nigHt;a;", u"|0;love;night;a;"}},
   };
   for (const auto& search : searches) {
-    char16_t buffer[16];
+    char16_t buffer[20];
     std::int32_t start = 0;
     for (const std::u16string& text : search.texts) {
       std::copy(text.c_str(), text.c_str() + text.size() + 1, buffer);
