@@ -6,10 +6,11 @@
 // entries on, so the candidates of the start's word are checked first. Then the index: a term
 // longer than any entry, or with a byte, pair or triple that occurs nowhere in the table, passes no
 // entry, and neither does a filter whose terms meet in no block. Then the walk, over the candidates
-// in the blocks every term may be in: in each, the terms are checked, the one that failed last
-// first, and a term that fails is searched for instead: its next hit is where the walk goes on, so
-// a term rare where the others are moves the walk in long strides. Every term remembers its next
-// hit, so no term searches a stretch of the table twice.
+// in the blocks every term may be in, a stretch of a word at a time: each term in turn keeps the
+// candidates that hold it (a kernel checks them all in one call), the one that ruled out the last
+// stretch first, and a term that rules out a whole stretch is searched for instead: its next hit
+// is where the walk goes on, so a term rare where the others are moves the walk in long strides.
+// Every term remembers its next hit, so no term searches a stretch of the table twice.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -218,8 +219,7 @@ struct Term {
   std::uint8_t length;
   std::uint8_t rare;
   std::uint8_t other;
-  std::uint8_t needle : 7;  // where its needle is kept in the filter, or NoKeptNeedle
-  bool failed_last : 1;     // during the walk: whether the term failed in the candidate before
+  std::uint8_t needle;  // where its needle is kept in the filter, or NoKeptNeedle
   union {
     std::int16_t order;
     std::int16_t next;
@@ -279,7 +279,7 @@ bool ReadTerms(const char* terms_text, std::size_t length, Filter& filter) {
       // No entry is known to hold the term yet: `next` is -1.
       filter.terms[filter.count++] = {static_cast<std::uint16_t>(at), static_cast<std::uint8_t>(size),
                                       static_cast<std::uint8_t>(needle.rare), static_cast<std::uint8_t>(needle.other),
-                                      static_cast<std::uint8_t>(kept & NoKeptNeedle), false, {-1}};
+                                      kept, {-1}};
     }
     at += size + 1;
   }
