@@ -240,7 +240,20 @@ struct Filter {
   EntrySieve sieve;
   FindFoldedFunction find;
   EntriesHoldingFunction holding;  // the same variant's
+  // During the walk, for each term with a kept needle: how many candidates it was asked about,
+  // how many held it, and the share that did, in 1/65536 (HeldShare).
+  struct Rate {
+    std::uint32_t asked, held, share;
+  } rates[KeptNeedles];
 };
+
+// The share of `asked` candidates a term held in, `held` of them, in 1/65536: one more held, two
+// more asked, so that a term asked about few is not taken for one that holds nowhere. A term
+// without a kept needle counts as holding in half.
+constexpr std::uint32_t HalfShare = 32768;
+std::uint32_t HeldShare(std::uint32_t asked, std::uint32_t held) {
+  return static_cast<std::uint32_t>((std::uint64_t{held} + 1) * 65536 / (std::uint64_t{asked} + 2));
+}
 
 // The length of the term at `text`, which is closed by ';'. Terms are short: a loop here costs
 // less than a call to the C library's memchr.
@@ -250,10 +263,16 @@ std::size_t TermLength(const char* text) {
   return length;
 }
 
+// The needle of a term without a kept one, made in `made` (out of line: it is rare, and each
+// caller would otherwise build the needle's fields for ForKernel).
+[[gnu::noinline]] void MakeNeedleOf(const Filter& filter, const Term& term, Needle& made) {
+  made = ForKernelInLine({filter.text + term.offset, term.length, term.rare, term.other, term.rare, {}});
+}
+
 // The needle of `term`: the one the filter keeps, or one made in `made`.
 const Needle& NeedleOf(const Filter& filter, const Term& term, Needle& made) {
   if (term.needle != NoKeptNeedle) return filter.needles[term.needle];
-  made = ForKernelInLine({filter.text + term.offset, term.length, term.rare, term.other, term.rare, {}});
+  MakeNeedleOf(filter, term, made);
   return made;
 }
 
@@ -417,7 +436,7 @@ constexpr int FirstStretch = 16;
 // is left (NoEntry).
 //
 // The walk takes the candidates a stretch of a word at a time, and keeps of them those that hold
-// each term in turn, the term that ruled out the last stretch first. A term that holds in none
+// each term in turn, first those that held in the fewest candidates so far. A term that holds in none
 // of a stretch is searched for past it, and the walk goes on from its next hit: so a term rare
 // where the candidates are moves the walk in long strides. Every term remembers its next hit, so
 // no term searches a stretch of the table twice.
@@ -425,6 +444,10 @@ constexpr int FirstStretch = 16;
 [[gnu::noinline]] int Walk(Filter& filter, const BlockMask& blocks, int start, HitList* list) {
   Term* terms = filter.terms;
   for (std::size_t i = 0; i < filter.count; ++i) terms[i].next = -1;
+  for (auto& rate : filter.rates) rate = {0, 0, HalfShare};
+  const auto share = [&filter](const Term& term) {
+    return term.needle == NoKeptNeedle ? HalfShare : filter.rates[term.needle].share;
+  };
   HeldWord held;
   int stretch = list == nullptr ? FirstStretch : 64;
   for (int candidate = start;;) {
@@ -436,7 +459,8 @@ constexpr int FirstStretch = 16;
     std::uint64_t left = held.bits & ~std::uint64_t{0} << from;
     if (past < 64) left &= ~(~std::uint64_t{0} << past);
     std::size_t failed = 0;
-    for (; failed < filter.count && left != 0; ++failed) {
+    auto asked = static_cast<std::uint32_t>(OnesInWord(left));
+    for (; failed < filter.count; ++failed) {
       Term& term = terms[failed];
       // The entries before the term's next hit don't hold it.
       if (term.next >= base + past) {
@@ -446,29 +470,43 @@ constexpr int FirstStretch = 16;
         Needle made;
         left = filter.holding(NeedleOf(filter, term, made), base, left);
       }
+      const auto held_here = static_cast<std::uint32_t>(OnesInWord(left));
+      if (term.needle != NoKeptNeedle) {
+        Filter::Rate& rate = filter.rates[term.needle];
+        rate.asked += asked;
+        rate.held += held_here;
+        rate.share = HeldShare(rate.asked, rate.held);
+      }
+      asked = held_here;
       if (left == 0) break;
     }
-    stretch = std::min(64, stretch * 2);
-    if (left != 0) {
-      for (; left != 0; left &= left - 1) {
-        const int hit = base + LowestBit(left);
-        if (list == nullptr || !list->Add(hit)) return hit;
+    int next = base + past;  // where the walk goes on
+    if (left == 0) {
+      // The term held in no candidate of the stretch: the walk goes on from its next hit.
+      Term& term = terms[failed];
+      if (term.next < next) {
+        if (next > LastEntryIndex) return NoEntry;
+        Needle made;
+        const int hit = FirstEntryHolding(NeedleOf(filter, term, made), blocks, next, filter.find);
+        if (hit == NoEntry) return NoEntry;
+        term.next = static_cast<std::int16_t>(hit);
       }
-      candidate = base + past;
-      continue;
+      next = term.next;
     }
-    // The term holds in no candidate of the stretch: the walk goes on from its next hit.
-    Term& term = terms[failed];
-    candidate = base + past;
-    if (term.next < candidate) {
-      if (candidate > LastEntryIndex) return NoEntry;
-      Needle made;
-      const int hit = FirstEntryHolding(NeedleOf(filter, term, made), blocks, candidate, filter.find);
-      if (hit == NoEntry) return NoEntry;
-      term.next = static_cast<std::int16_t>(hit);
+    // The terms asked go in the order of how few candidates they held in so far: the next
+    // stretch asks first those that rule out most.
+    for (std::size_t i = 1; i <= failed && i < filter.count; ++i) {
+      const Term moving = terms[i];
+      std::size_t j = i;
+      for (; j > 0 && share(moving) < share(terms[j - 1]); --j) terms[j] = terms[j - 1];
+      terms[j] = moving;
     }
-    candidate = term.next;
-    std::swap(terms[0], terms[failed]);
+    stretch = std::min(64, stretch * 2);
+    for (; left != 0; left &= left - 1) {
+      const int hit = base + LowestBit(left);
+      if (list == nullptr || !list->Add(hit)) return hit;
+    }
+    candidate = next;
   }
 }
 

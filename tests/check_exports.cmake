@@ -191,7 +191,12 @@ set(runtime_symbols
 
 # Every symbol of the library, not only the exported ones, must be free of the runtime.
 function(check_runtime_free)
-  run(${NM} "${LIBRARY}")
+  # An optimized Linux library keeps its local symbols in a file of their own beside it.
+  set(symbols "${LIBRARY}")
+  if(EXISTS "${LIBRARY}.debug")
+    set(symbols "${LIBRARY}.debug")
+  endif()
+  run(${NM} "${symbols}")
   set(all "${out}")
   if(NOT all MATCHES "FoodPicker")
     message(FATAL_ERROR "${LIBRARY} has no symbol table to check (stripped?)")

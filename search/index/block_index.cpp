@@ -205,29 +205,7 @@ bool BlockMask::KeepBlocksHolding(const char* folded, std::size_t length) {
   return true;
 }
 
-// Without vectors, counted in the word itself: without a population-count instruction in the
-// baseline instruction set, the builtin would be a library call per word. A 32-bit processor
-// counts each half on its own, in its own registers.
 namespace {
-
-#if !defined(__SSE2__)
-template <typename Word>
-int OnesIn(Word x) {
-  constexpr Word Ones = static_cast<Word>(~Word{0}) / 0xFF;  // 0x0101...01
-  x -= (x >> 1) & Ones * 0x55;
-  x = (x & Ones * 0x33) + ((x >> 2) & Ones * 0x33);
-  x = (x + (x >> 4)) & Ones * 0x0F;
-  return static_cast<int>(static_cast<Word>(x * Ones) >> (8 * sizeof(Word) - 8));
-}
-
-int OnesInWord(std::uint64_t word) {
-#if UINTPTR_MAX <= 0xFFFFFFFFu
-  return OnesIn(static_cast<std::uint32_t>(word)) + OnesIn(static_cast<std::uint32_t>(word >> 32));
-#else
-  return OnesIn(word);
-#endif
-}
-#endif
 
 // With vectors, two words a step: each byte's count of ones, added up byte by byte over the
 // steps (at most 8 a step, and the mask takes six), and summed once at the end.

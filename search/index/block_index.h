@@ -168,6 +168,26 @@ class BlockMask {
   std::uint64_t words_[MaskWords];
 };
 
+// How many bits of `word` are set, counted in the word itself: without a population-count
+// instruction in the baseline instruction set, the builtin would be a library call per word. A
+// 32-bit processor counts each half on its own, in its own registers.
+template <typename Word>
+int OnesIn(Word x) {
+  constexpr Word Ones = static_cast<Word>(~Word{0}) / 0xFF;  // 0x0101...01
+  x -= (x >> 1) & Ones * 0x55;
+  x = (x & Ones * 0x33) + ((x >> 2) & Ones * 0x33);
+  x = (x + (x >> 4)) & Ones * 0x0F;
+  return static_cast<int>(static_cast<Word>(x * Ones) >> (8 * sizeof(Word) - 8));
+}
+
+inline int OnesInWord(std::uint64_t word) {
+#if UINTPTR_MAX <= 0xFFFFFFFFu
+  return OnesIn(static_cast<std::uint32_t>(word)) + OnesIn(static_cast<std::uint32_t>(word >> 32));
+#else
+  return OnesIn(word);
+#endif
+}
+
 // The entries that hold every byte of a set of bytes, as far as the entry rows tell: bytes
 // without a row leave every entry in.
 class EntrySieve {

@@ -58,6 +58,24 @@ std::size_t VariantsThisProcessorRuns() {
 
 }  // namespace
 
+std::uint64_t MarkByFinding(FindFoldedFunction find, const Needle& needle, int base, std::uint64_t entries) {
+  std::uint64_t held = 0;
+  for (int i = 0; i < 64; ++i) {
+    if ((entries >> i & 1) == 0) continue;
+    int end = i + 1;  // past the run of entries side by side from i
+    while (end < 64 && (entries >> end & 1) != 0) ++end;
+    const char* run_end = EntryBytes + EntryOffsets[base + end];
+    for (int entry = base + i; entry < base + end; ++entry) {
+      const char* at = find(EntryBytes + EntryOffsets[entry], run_end, needle);
+      if (at == nullptr) break;
+      while (EntryBytes + EntryOffsets[entry + 1] <= at) ++entry;
+      held |= std::uint64_t{1} << (entry - base);
+    }
+    i = end;
+  }
+  return held;
+}
+
 // Every thread that finds this empty picks the same variant, so a race only repeats the choice.
 std::atomic<FindFoldedFunction> ActiveVariant{nullptr};
 

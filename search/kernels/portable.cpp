@@ -4,12 +4,14 @@
 
 namespace tuneledger {
 
-const char* FindFoldedWords(const char* begin, const char* end, const Needle& needle) {
+[[gnu::noinline]] const char* FindFoldedWords(const char* begin, const char* end, const Needle& needle) {
   return FindByRareBytes<WordLanes<std::uint64_t>>(begin, end, needle);
 }
 
+// The portable variant serves where no other does, and as a fallback elsewhere: its check of
+// many entries keeps its code small.
 std::uint64_t EntriesHoldingWords(const Needle& needle, int base, std::uint64_t entries) {
-  return MarkByRareBytes<WordLanes<std::uint64_t>>(needle, base, entries);
+  return MarkByFinding(FindFoldedWords, needle, base, entries);
 }
 
 }  // namespace tuneledger

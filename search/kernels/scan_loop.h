@@ -114,6 +114,11 @@ static std::uint64_t MarkByRareBytes(const Needle& needle, int base, std::uint64
   return held;
 }
 
+// MarkByRareBytes for a variant that serves as a fallback, in little code: `find` asked about
+// each run of entries side by side, from the entry after each hit. One copy, in choice.cpp,
+// compiled for the baseline instruction set.
+std::uint64_t MarkByFinding(FindFoldedFunction find, const Needle& needle, int base, std::uint64_t entries);
+
 // Each variant, defined in its own file; choice.cpp lists those this build has.
 const char* FindFoldedWords(const char* begin, const char* end, const Needle& needle);
 const char* FindFoldedWords32(const char* begin, const char* end, const Needle& needle);

@@ -33,12 +33,13 @@ struct Sse2Lanes {
 
 }  // namespace
 
-const char* FindFoldedSse2(const char* begin, const char* end, const Needle& needle) {
+[[gnu::noinline]] const char* FindFoldedSse2(const char* begin, const char* end, const Needle& needle) {
   return FindByRareBytes<Sse2Lanes>(begin, end, needle);
 }
 
 std::uint64_t EntriesHoldingSse2(const Needle& needle, int base, std::uint64_t entries) {
-  return MarkByRareBytes<Sse2Lanes>(needle, base, entries);
+  // On x86-64 AVX2 mostly runs instead, and a processor without it is old: little code here.
+  return MarkByFinding(FindFoldedSse2, needle, base, entries);
 }
 
 }  // namespace tuneledger
