@@ -241,18 +241,18 @@ struct Filter {
   FindFoldedFunction find;
   EntriesHoldingFunction holding;  // the same variant's
   // During the walk, for each term with a kept needle: how many candidates it was asked about,
-  // how many held it, and the share that did, in 1/65536 (HeldShare).
+  // and how many held it. (Each entry is asked about once a walk at most: the products that
+  // compare them stay well within 32 bits.)
   struct Rate {
-    std::uint32_t asked, held, share;
+    std::uint32_t asked, held;
   } rates[KeptNeedles];
 };
 
-// The share of `asked` candidates a term held in, `held` of them, in 1/65536: one more held, two
-// more asked, so that a term asked about few is not taken for one that holds nowhere. A term
-// without a kept needle counts as holding in half.
-constexpr std::uint32_t HalfShare = 32768;
-std::uint32_t HeldShare(std::uint32_t asked, std::uint32_t held) {
-  return static_cast<std::uint32_t>((std::uint64_t{held} + 1) * 65536 / (std::uint64_t{asked} + 2));
+// Whether `a` held in a smaller share of the candidates it was asked about than `b`: one more
+// held and two more asked, so that a term asked about few is not taken for one that holds
+// nowhere. A term without a kept needle counts as holding in half.
+bool HoldsInFewer(const Filter::Rate& a, const Filter::Rate& b) {
+  return (a.held + 1) * (b.asked + 2) < (b.held + 1) * (a.asked + 2);
 }
 
 // The length of the term at `text`, which is closed by ';'. Terms are short: a loop here costs
@@ -444,9 +444,9 @@ constexpr int FirstStretch = 16;
 [[gnu::noinline]] int Walk(Filter& filter, const BlockMask& blocks, int start, HitList* list) {
   Term* terms = filter.terms;
   for (std::size_t i = 0; i < filter.count; ++i) terms[i].next = -1;
-  for (auto& rate : filter.rates) rate = {0, 0, HalfShare};
-  const auto share = [&filter](const Term& term) {
-    return term.needle == NoKeptNeedle ? HalfShare : filter.rates[term.needle].share;
+  for (auto& rate : filter.rates) rate = {0, 0};
+  const auto rate_of = [&filter](const Term& term) {
+    return term.needle == NoKeptNeedle ? Filter::Rate{0, 0} : filter.rates[term.needle];
   };
   HeldWord held;
   int stretch = list == nullptr ? FirstStretch : 64;
@@ -472,10 +472,8 @@ constexpr int FirstStretch = 16;
       }
       const auto held_here = static_cast<std::uint32_t>(OnesInWord(left));
       if (term.needle != NoKeptNeedle) {
-        Filter::Rate& rate = filter.rates[term.needle];
-        rate.asked += asked;
-        rate.held += held_here;
-        rate.share = HeldShare(rate.asked, rate.held);
+        filter.rates[term.needle].asked += asked;
+        filter.rates[term.needle].held += held_here;
       }
       asked = held_here;
       if (left == 0) break;
@@ -498,7 +496,7 @@ constexpr int FirstStretch = 16;
     for (std::size_t i = 1; i <= failed && i < filter.count; ++i) {
       const Term moving = terms[i];
       std::size_t j = i;
-      for (; j > 0 && share(moving) < share(terms[j - 1]); --j) terms[j] = terms[j - 1];
+      for (; j > 0 && HoldsInFewer(rate_of(moving), rate_of(terms[j - 1])); --j) terms[j] = terms[j - 1];
       terms[j] = moving;
     }
     stretch = std::min(64, stretch * 2);
