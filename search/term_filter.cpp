@@ -7,10 +7,10 @@
 // longer than any entry, or with a byte, pair or triple that occurs nowhere in the table, passes no
 // entry, and neither does a filter whose terms meet in no block. Then the walk, over the candidates
 // in the blocks every term may be in, a stretch of a word at a time: each term in turn keeps the
-// candidates that hold it (a kernel checks them all in one call), the one that ruled out the last
-// stretch first, and a term that rules out a whole stretch is searched for instead: its next hit
-// is where the walk goes on, so a term rare where the others are moves the walk in long strides.
-// Every term remembers its next hit, so no term searches a stretch of the table twice.
+// candidates that hold it (a kernel checks them all in one call), first the terms that held in
+// the fewest candidates so far, and a term that rules out a whole stretch is searched for instead:
+// its next hit is where the walk goes on, so a term rare where the others are moves the walk in
+// long strides, and no stretch of the table is searched twice.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -212,18 +212,14 @@ constexpr std::uint8_t NoKeptNeedle = 0x7F;
 
 // A term the walk checks in its candidates: where it lies in the field and its needle's two rare
 // bytes. Before the walk, `order` says where the term goes: the term likely to hold in fewest
-// entries first. During the walk, `next` is the first entry from an earlier candidate on known
-// to hold it (below the candidate: not known).
+// entries first.
 struct Term {
   std::uint16_t offset;
   std::uint8_t length;
   std::uint8_t rare;
   std::uint8_t other;
   std::uint8_t needle;  // where its needle is kept in the filter, or NoKeptNeedle
-  union {
-    std::int16_t order;
-    std::int16_t next;
-  };
+  std::int16_t order;
 };
 static_assert(LastEntryIndex <= INT16_MAX && LongestEntry <= UINT8_MAX && LongestFilter <= UINT16_MAX);
 
@@ -295,10 +291,9 @@ bool ReadTerms(const char* terms_text, std::size_t length, Filter& filter) {
         kept = static_cast<std::uint8_t>(filter.count);
         filter.needles[kept] = ForKernelInLine(needle);
       }
-      // No entry is known to hold the term yet: `next` is -1.
       filter.terms[filter.count++] = {static_cast<std::uint16_t>(at), static_cast<std::uint8_t>(size),
                                       static_cast<std::uint8_t>(needle.rare), static_cast<std::uint8_t>(needle.other),
-                                      kept, {-1}};
+                                      kept, 0};
     }
     at += size + 1;
   }
@@ -306,13 +301,12 @@ bool ReadTerms(const char* terms_text, std::size_t length, Filter& filter) {
   return true;
 }
 
-// The first term `entry` does not hold, or filter.count when it holds them all. A term known to
-// hold there is not looked for again.
+// The first term `entry` does not hold, or filter.count when it holds them all.
 std::size_t FirstFailing(const Filter& filter, int entry) {
   for (std::size_t i = 0; i < filter.count; ++i) {
     const Term& term = filter.terms[i];
     Needle made;
-    if (term.next != entry && !ContainsFolded(entry, NeedleOf(filter, term, made), filter.find)) return i;
+    if (!ContainsFolded(entry, NeedleOf(filter, term, made), filter.find)) return i;
   }
   return filter.count;
 }
@@ -438,12 +432,10 @@ constexpr int FirstStretch = 16;
 // The walk takes the candidates a stretch of a word at a time, and keeps of them those that hold
 // each term in turn, first those that held in the fewest candidates so far. A term that holds in none
 // of a stretch is searched for past it, and the walk goes on from its next hit: so a term rare
-// where the candidates are moves the walk in long strides. Every term remembers its next hit, so
-// no term searches a stretch of the table twice.
+// where the candidates are moves the walk in long strides.
 // (One copy, out of line, for both its callers.)
 [[gnu::noinline]] int Walk(Filter& filter, const BlockMask& blocks, int start, HitList* list) {
   Term* terms = filter.terms;
-  for (std::size_t i = 0; i < filter.count; ++i) terms[i].next = -1;
   for (auto& rate : filter.rates) rate = {0, 0};
   const auto rate_of = [&filter](const Term& term) {
     return term.needle == NoKeptNeedle ? Filter::Rate{0, 0} : filter.rates[term.needle];
@@ -461,15 +453,9 @@ constexpr int FirstStretch = 16;
     std::size_t failed = 0;
     auto asked = static_cast<std::uint32_t>(OnesInWord(left));
     for (; failed < filter.count; ++failed) {
-      Term& term = terms[failed];
-      // The entries before the term's next hit don't hold it.
-      if (term.next >= base + past) {
-        left = 0;
-      } else {
-        if (term.next > candidate) left &= ~std::uint64_t{0} << (term.next - base);
-        Needle made;
-        left = filter.holding(NeedleOf(filter, term, made), base, left);
-      }
+      const Term& term = terms[failed];
+      Needle made;
+      left = filter.holding(NeedleOf(filter, term, made), base, left);
       const auto held_here = static_cast<std::uint32_t>(OnesInWord(left));
       if (term.needle != NoKeptNeedle) {
         filter.rates[term.needle].asked += asked;
@@ -481,15 +467,10 @@ constexpr int FirstStretch = 16;
     int next = base + past;  // where the walk goes on
     if (left == 0) {
       // The term held in no candidate of the stretch: the walk goes on from its next hit.
-      Term& term = terms[failed];
-      if (term.next < next) {
-        if (next > LastEntryIndex) return NoEntry;
-        Needle made;
-        const int hit = FirstEntryHolding(NeedleOf(filter, term, made), blocks, next, filter.find);
-        if (hit == NoEntry) return NoEntry;
-        term.next = static_cast<std::int16_t>(hit);
-      }
-      next = term.next;
+      if (next > LastEntryIndex) return NoEntry;
+      Needle made;
+      next = FirstEntryHolding(NeedleOf(filter, terms[failed], made), blocks, next, filter.find);
+      if (next == NoEntry) return NoEntry;
     }
     // The terms asked go in the order of how few candidates they held in so far: the next
     // stretch asks first those that rule out most.

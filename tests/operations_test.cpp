@@ -255,6 +255,11 @@ TEST(Operations, HostileFiltersAgreeWithTheModel) {
       "(x;x1);(x1);;",
       "le;ov;lov;love;ve;night;",
       "ab;b;bz;",
+      // Terms in half the entries or more and never all together: the walk learns which to ask
+      // first. The last: a rare term after sixteen common ones.
+      "21;|1|;e|;|0|1;|2|;",
+      " |;|2;|1|;|0|;e;1|;|1|;0|;e|;|1; ;e ;2|;11;1;",
+      "e ;|0;0|;|1;1|;|2;2|;he;th;er;an;in; |;| ;on;re;velvet;",
   };
   const std::int32_t starts[] = {0, 1, 77, 5000, 10921, 10922, 11000, 11081};
   ForEachVariant([&] {
@@ -303,7 +308,7 @@ TEST(Operations, FiltersOfPiecesOfEntriesPageLikeTheModel) {
 // Filters whose terms all stand in most entries, paged through every hit: each next hit is
 // mostly a few entries on, looked for there before the index is asked.
 TEST(Operations, CommonTermFiltersPageLikeTheModel) {
-  const char16_t* filters[] = {u"e;a;o;", u"0;1;2;3;4;5;6;7;8;9;", u"|;e;", u"E;|0|;", u"e;|1|0|;"};
+  const char16_t* filters[] = {u"e;a;o;", u"0;1;2;3;4;5;6;7;8;9;", u"|;e;", u"E;|0|;", u"e;|1|0|;", u"0|;|0|;", u"1|;|0;0|; ;"};
   ForEachVariant([&] {
     for (const char16_t* filter : filters) {
       SCOPED_TRACE(testing::PrintToString(std::u16string(filter)));
