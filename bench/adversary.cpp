@@ -276,14 +276,29 @@ class Climber {
     return q;
   }
 
+  // How many terms of `filter` change its answer: an empty term does not, nor one that repeats
+  // another but for case, nor one that stands in a longer term ("0|" in "|0|").
+  static std::size_t TermsThatCount(const std::string& filter) {
+    std::vector<std::string> terms;
+    for (const std::string& term : kit::SplitTerms(filter)) {
+      if (!term.empty()) terms.push_back(kit::Folded(term));
+    }
+    std::sort(terms.begin(), terms.end());
+    terms.erase(std::unique(terms.begin(), terms.end()), terms.end());
+    return static_cast<std::size_t>(std::count_if(terms.begin(), terms.end(), [&](const std::string& term) {
+      return std::none_of(terms.begin(), terms.end(), [&](const std::string& other) {
+        return other.size() > term.size() && other.find(term) != std::string::npos;
+      });
+    }));
+  }
+
   // Any byte but NUL, whether the table holds it or not.
   char AnyByte() { return static_cast<char>(1 + Chart::Pick(random_, 255)); }
 
   bool Fits(const Family& family, const Query& q) {
     if (q.text.find('\0') != std::string::npos) return false;
     if (family.operation == Operation::TermFilter) {
-      const std::size_t terms = kit::SplitTerms(q.text).size();
-      if (terms < family.least || terms > family.most) return false;
+      if (const std::size_t terms = TermsThatCount(q.text); terms < family.least || terms > family.most) return false;
     } else {
       if (q.text.size() < family.least || q.text.size() > family.most) return false;
       const bool high = std::any_of(q.text.begin(), q.text.end(), [](char c) { return (c & 0x80) != 0; });

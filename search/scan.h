@@ -100,6 +100,11 @@ inline constexpr std::size_t ListedText = 8;
 // NoEntry: the search of a text, and of a filter of one term (text_search.cpp).
 int FirstEntryContaining(const char* folded, std::size_t length, int start);
 
+// Puts the hits from `start` (0 to LastEntryIndex) on of the `length` folded bytes at `folded` (1
+// to LongestEntry) into `list`, as KeepHitsFrom (paging.h) asks: the way FirstEntryContaining
+// takes, chosen once, then each hit after the one before (text_search.cpp).
+int KeepEntriesContaining(const char* folded, std::size_t length, int start, HitList& list);
+
 }  // namespace tuneledger
 
 #endif

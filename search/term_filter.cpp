@@ -521,11 +521,14 @@ int FirstEntryPassing(const char* terms_text, std::size_t length, int start) {
 }
 
 // Puts the hits from `start` on of the terms of `terms_text` (as FirstEntryPassing takes them)
-// into `list`, as KeepHitsFrom (paging.h) asks. Two terms or more are walked once; otherwise each
-// hit is asked for, which costs little.
+// into `list`, as KeepHitsFrom (paging.h) asks. Two terms or more are walked once, and one term is
+// searched as a text; without terms each entry passes.
 int KeepEntriesPassing(const char* terms_text, std::size_t length, int start, HitList& list) {
-  const bool two_or_more = length != 0 && TermLength(terms_text) + 1 < length;
-  if (two_or_more && start <= LastEntryIndex) return FirstEntryPassingAll(terms_text, length, start, &list);
+  if (length != 0 && start <= LastEntryIndex) {
+    const std::size_t first_length = TermLength(terms_text);
+    if (first_length + 1 < length) return FirstEntryPassingAll(terms_text, length, start, &list);
+    if (first_length <= LongestEntry) return KeepEntriesContaining(terms_text, first_length, start, list);
+  }
   return list.KeepEach(start, [&](int from) { return FirstEntryPassing(terms_text, length, from); });
 }
 

@@ -62,11 +62,6 @@ int FirstEntryContaining(const char* folded, std::size_t length, int start) {
   return FirstEntryHolding(made(), blocks, start, find);
 }
 
-namespace {
-
-// Puts the hits from `start` (0 to LastEntryIndex) on of the `length` folded bytes at `folded` (1
-// to LongestEntry) into `list`, as KeepHitsFrom (paging.h) asks: the way FirstEntryContaining
-// takes, chosen once, then each hit after the one before.
 int KeepEntriesContaining(const char* folded, std::size_t length, int start, HitList& list) {
   if (length == 1 && EntrySieve::Exact(folded[0])) {
     return list.KeepEach(start, [&](int from) {
@@ -81,6 +76,8 @@ int KeepEntriesContaining(const char* folded, std::size_t length, int start, Hit
   if (!blocks.KeepBlocksHolding(folded, length)) return NoEntry;
   return KeepEntriesHolding(needle, blocks, start, list, find);
 }
+
+namespace {
 
 // The first hit of the text in `text` from `from` on, which it folds.
 int FirstHit(char* text, std::size_t length, int from) {
