@@ -430,9 +430,10 @@ constexpr int FirstStretch = 16;
 // is left (NoEntry).
 //
 // The walk takes the candidates a stretch of a word at a time, and keeps of them those that hold
-// each term in turn, first those that held in the fewest candidates so far. A term that holds in none
-// of a stretch is searched for past it, and the walk goes on from its next hit: so a term rare
-// where the candidates are moves the walk in long strides.
+// each term in turn, first those that held in the fewest candidates so far (a term not yet asked
+// goes first once, so that every share is learned). A term that holds in none of a stretch, and
+// in few candidates so far, is searched for past it, and the walk goes on from its next hit: so
+// a term rare where the candidates are moves the walk in long strides.
 // (One copy, out of line, for both its callers.)
 [[gnu::noinline]] int Walk(Filter& filter, const BlockMask& blocks, int start, HitList* list) {
   Term* terms = filter.terms;
@@ -441,6 +442,7 @@ constexpr int FirstStretch = 16;
     return term.needle == NoKeptNeedle ? Filter::Rate{0, 0} : filter.rates[term.needle];
   };
   HeldWord held;
+  bool exploring = true;  // some term with a kept needle may not have been asked yet
   int stretch = list == nullptr ? FirstStretch : 64;
   for (int candidate = start;;) {
     candidate = NextCandidate(filter.sieve, blocks, candidate, held);
@@ -465,8 +467,10 @@ constexpr int FirstStretch = 16;
       if (left == 0) break;
     }
     int next = base + past;  // where the walk goes on
-    if (left == 0) {
-      // The term held in no candidate of the stretch: the walk goes on from its next hit.
+    // A term that held in no candidate of the stretch, and in few so far, is searched for: the
+    // walk goes on from its next hit. (The next hit of one that holds in many mostly lies in the
+    // next stretch, which the walk takes anyway.)
+    if (left == 0 && rate_of(terms[failed]).held * 4 <= rate_of(terms[failed]).asked) {
       if (next > LastEntryIndex) return NoEntry;
       Needle made;
       next = FirstEntryHolding(NeedleOf(filter, terms[failed], made), blocks, next, filter.find);
@@ -479,6 +483,18 @@ constexpr int FirstStretch = 16;
       std::size_t j = i;
       for (; j > 0 && HoldsInFewer(rate_of(moving), rate_of(terms[j - 1])); --j) terms[j] = terms[j - 1];
       terms[j] = moving;
+    }
+    // A term never asked goes first in the next stretch, once: else a term behind one that rules
+    // out the stretches would never be asked, nor its share learned.
+    for (std::size_t i = failed + 1; exploring && i <= filter.count; ++i) {
+      if (i == filter.count) {
+        exploring = false;
+      } else if (terms[i].needle != NoKeptNeedle && filter.rates[terms[i].needle].asked == 0) {
+        const Term unasked = terms[i];
+        for (std::size_t j = i; j > 0; --j) terms[j] = terms[j - 1];
+        terms[0] = unasked;
+        break;
+      }
     }
     stretch = std::min(64, stretch * 2);
     for (; left != 0; left &= left - 1) {

@@ -10,21 +10,26 @@ namespace {
 struct Avx2Lanes {
   static constexpr std::size_t Width = 32;
 
-  static __m256i Broadcast(char byte) { return _mm256_set1_epi8(byte); }
+  static constexpr bool Exact = true;
+
+  struct Pattern {
+    __m256i bytes, case_bit;
+  };
+  static Pattern Broadcast(char byte) { return {_mm256_set1_epi8(byte), _mm256_set1_epi8(CaseBit(byte))}; }
 
   static __m256i Load(const char* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
 
-  static __m256i Equal(const char* at, __m256i bytes) {
-    return _mm256_cmpeq_epi8(_mm256_or_si256(Load(at), _mm256_set1_epi8(0x20)), bytes);
+  static __m256i Equal(const char* at, const Pattern& pattern) {
+    return _mm256_cmpeq_epi8(_mm256_or_si256(Load(at), pattern.case_bit), pattern.bytes);
   }
 
-  static unsigned Matches(const char* at_rare, __m256i rare, const char* at_other, __m256i other) {
+  static unsigned Matches(const char* at_rare, const Pattern& rare, const char* at_other, const Pattern& other) {
     return static_cast<unsigned>(_mm256_movemask_epi8(_mm256_and_si256(Equal(at_rare, rare), Equal(at_other, other))));
   }
 
   // Whether the rarest byte stands at any place of a step: mostly no, since the needle's rare
   // byte is the rarest of its bytes in the table. Matches, asked after it, shares its load.
-  static bool AnyMatch(const char* at_rare, __m256i rare, const char*, __m256i) {
+  static bool AnyMatch(const char* at_rare, const Pattern& rare, const char*, const Pattern&) {
     const __m256i kept = Equal(at_rare, rare);
     return _mm256_testz_si256(kept, kept) == 0;
   }

@@ -13,11 +13,18 @@ namespace {
 struct NeonLanes {
   static constexpr std::size_t Width = 32;
 
-  static uint8x16_t Broadcast(char byte) { return vdupq_n_u8(static_cast<std::uint8_t>(byte)); }
+  static constexpr bool Exact = true;
 
-  static uint8x16_t Equal(const char* at, uint8x16_t bytes) {
+  struct Pattern {
+    uint8x16_t bytes, case_bit;
+  };
+  static Pattern Broadcast(char byte) {
+    return {vdupq_n_u8(static_cast<std::uint8_t>(byte)), vdupq_n_u8(static_cast<std::uint8_t>(CaseBit(byte)))};
+  }
+
+  static uint8x16_t Equal(const char* at, const Pattern& pattern) {
     uint8x16_t text = vld1q_u8(reinterpret_cast<const std::uint8_t*>(at));
-    return vceqq_u8(vorrq_u8(text, vdupq_n_u8(0x20)), bytes);
+    return vceqq_u8(vorrq_u8(text, pattern.case_bit), pattern.bytes);
   }
 
   // NEON has no byte mask: each lane keeps its own bit of a byte (1, 2, 4 ... 128 across each
@@ -25,7 +32,7 @@ struct NeonLanes {
   // Moving a mask to a core register costs about as much as finding the matches, so a step
   // takes 32 places, two vectors, where the other kernels of 16 bytes take one, and the mask is
   // made only for a step where AnyMatch finds the rarest byte.
-  static std::uint32_t Matches(const char* at_rare, uint8x16_t rare, const char* at_other, uint8x16_t other) {
+  static std::uint32_t Matches(const char* at_rare, const Pattern& rare, const char* at_other, const Pattern& other) {
     const uint8x16_t bits = vreinterpretq_u8_u64(vdupq_n_u64(0x8040201008040201u));
     const uint8x16_t low = vandq_u8(vandq_u8(Equal(at_rare, rare), Equal(at_other, other)), bits);
     const uint8x16_t high = vandq_u8(vandq_u8(Equal(at_rare + 16, rare), Equal(at_other + 16, other)), bits);
@@ -37,7 +44,7 @@ struct NeonLanes {
   // Whether the rarest byte stands at any place of a step, for fewer instructions than Matches:
   // mostly no, since the needle's rare byte is the rarest of its bytes in the table. Matches,
   // asked after it, shares its loads and comparisons.
-  static bool AnyMatch(const char* at_rare, uint8x16_t rare, const char*, uint8x16_t) {
+  static bool AnyMatch(const char* at_rare, const Pattern& rare, const char*, const Pattern&) {
     const uint8x16_t kept = vorrq_u8(Equal(at_rare, rare), Equal(at_rare + 16, rare));
     return vget_lane_u64(vreinterpret_u64_u8(vorr_u8(vget_low_u8(kept), vget_high_u8(kept))), 0) != 0;
   }

@@ -38,20 +38,25 @@ static inline bool EqualsAt(const char* at, const Needle& needle) {
 // that also held the needle's first word would keep its own values on the stack.
 [[gnu::noinline]] static inline bool EqualsAtOutOfLine(const char* at, const Needle& needle) { return EqualsAt(at, needle); }
 
+// The bit a vector kernel sets in the text before comparing it with the needle's (folded) `byte`:
+// 0x20 where the byte is a letter, which then stands in either case, and none for any other
+// byte, which stands only as itself. So each byte's test is exact.
+static inline char CaseBit(char byte) { return byte >= 'a' && byte <= 'z' ? 0x20 : 0; }
+
 // Each step looks at Lanes::Width start positions at once. A quick test keeps the positions
-// where the needle's two rarest bytes stand, ignoring case by setting bit 0x20 in both the text
-// and the needle. That test lets through a few more positions than folding would (a NUL where
-// the needle has a space, '@' where it has '`'), never fewer; every position it keeps is then
-// compared exactly, its first bytes in one word. Most steps hold not even the rarest byte, which
-// Lanes::AnyMatch tells for about half the work of the test (its loads and comparisons shared
-// with it): only a step where it stands takes the test.
+// where the needle's two rarest bytes stand (the vector kernels: and a third), and each position
+// it keeps is compared whole, its first bytes in one word; a needle of three bytes or fewer needs
+// no more than the vector kernels' exact test (Lanes::Exact). Most steps hold not even the rarest
+// byte, which Lanes::AnyMatch tells for about half the work of the test (its loads and
+// comparisons shared with it): only a step where it stands takes the test.
 template <typename Lanes>
 static const char* FindByRareBytes(const char* begin, const char* end, const Needle& needle) {
   if (static_cast<std::size_t>(end - begin) < needle.length) return nullptr;
   const char* last_start = end - needle.length;
-  const auto rare = Lanes::Broadcast(needle.bytes[needle.rare] | 0x20);
-  const auto other = Lanes::Broadcast(needle.bytes[needle.other] | 0x20);
-  const auto third = Lanes::Broadcast(needle.bytes[needle.third] | 0x20);
+  const auto rare = Lanes::Broadcast(needle.bytes[needle.rare]);
+  const auto other = Lanes::Broadcast(needle.bytes[needle.other]);
+  const auto third = Lanes::Broadcast(needle.bytes[needle.third]);
+  const bool tested_whole = Lanes::Exact && needle.length <= 3;
   for (const char* p = begin; p <= last_start; p += Lanes::Width) {
     if (!Lanes::AnyMatch(p + needle.rare, rare, p + needle.other, other)) continue;
     auto matches = Lanes::Matches(p + needle.rare, rare, p + needle.other, other);
@@ -61,7 +66,9 @@ static const char* FindByRareBytes(const char* begin, const char* end, const Nee
     while (matches != 0) {
       const char* candidate = p + Lanes::FirstLane(matches);
       if (candidate > last_start) return nullptr;
-      if (Lanes::Width > 8 ? EqualsAt(candidate, needle) : EqualsAtOutOfLine(candidate, needle)) return candidate;
+      if (tested_whole || (Lanes::Width > 8 ? EqualsAt(candidate, needle) : EqualsAtOutOfLine(candidate, needle))) {
+        return candidate;
+      }
       matches &= matches - 1;
     }
   }
@@ -76,11 +83,12 @@ static const char* FindByRareBytes(const char* begin, const char* end, const Nee
 // which the linker could keep in this file's instruction set for every caller.
 template <typename Lanes>
 static std::uint64_t MarkByRareBytes(const Needle& needle, int base, std::uint64_t entries) {
-  const auto rare = Lanes::Broadcast(needle.bytes[needle.rare] | 0x20);
-  const auto other = Lanes::Broadcast(needle.bytes[needle.other] | 0x20);
-  const auto third = Lanes::Broadcast(needle.bytes[needle.third] | 0x20);
+  const auto rare = Lanes::Broadcast(needle.bytes[needle.rare]);
+  const auto other = Lanes::Broadcast(needle.bytes[needle.other]);
+  const auto third = Lanes::Broadcast(needle.bytes[needle.third]);
   // A needle of one or two bytes has no third byte to ask (`third` is `rare`).
   const bool ask_third = Lanes::Width > 8 && needle.length > 2;
+  const bool tested_whole = Lanes::Exact && needle.length <= 3;
   std::uint64_t held = 0;
   while (entries != 0) {
     const int first = LowestBit(entries);
@@ -99,7 +107,7 @@ static std::uint64_t MarkByRareBytes(const Needle& needle, int base, std::uint64
       for (; matches != 0; matches &= matches - 1) {
         const char* candidate = p + Lanes::FirstLane(matches);
         if (candidate > last_start) break;
-        if (Lanes::Width > 8 ? EqualsAt(candidate, needle) : EqualsAtOutOfLine(candidate, needle)) {
+        if (tested_whole || (Lanes::Width > 8 ? EqualsAt(candidate, needle) : EqualsAtOutOfLine(candidate, needle))) {
           const auto offset = static_cast<std::uint32_t>(candidate - EntryBytes);
           while (EntryOffsets[entry + 1] <= offset) ++entry;
           held |= std::uint64_t{1} << (entry - base);

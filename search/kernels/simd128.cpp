@@ -10,19 +10,24 @@ namespace {
 struct Simd128Lanes {
   static constexpr std::size_t Width = 16;
 
-  static v128_t Broadcast(char byte) { return wasm_i8x16_splat(byte); }
+  static constexpr bool Exact = true;
 
-  static v128_t Equal(const char* at, v128_t bytes) {
-    return wasm_i8x16_eq(wasm_v128_or(wasm_v128_load(at), wasm_i8x16_splat(0x20)), bytes);
+  struct Pattern {
+    v128_t bytes, case_bit;
+  };
+  static Pattern Broadcast(char byte) { return {wasm_i8x16_splat(byte), wasm_i8x16_splat(CaseBit(byte))}; }
+
+  static v128_t Equal(const char* at, const Pattern& pattern) {
+    return wasm_i8x16_eq(wasm_v128_or(wasm_v128_load(at), pattern.case_bit), pattern.bytes);
   }
 
-  static unsigned Matches(const char* at_rare, v128_t rare, const char* at_other, v128_t other) {
+  static unsigned Matches(const char* at_rare, const Pattern& rare, const char* at_other, const Pattern& other) {
     return static_cast<unsigned>(wasm_i8x16_bitmask(wasm_v128_and(Equal(at_rare, rare), Equal(at_other, other))));
   }
 
   // Whether the rarest byte stands at any place of a step: mostly no, since the needle's rare
   // byte is the rarest of its bytes in the table. Matches, asked after it, shares its load.
-  static bool AnyMatch(const char* at_rare, v128_t rare, const char*, v128_t) {
+  static bool AnyMatch(const char* at_rare, const Pattern& rare, const char*, const Pattern&) {
     return wasm_v128_any_true(Equal(at_rare, rare));
   }
 

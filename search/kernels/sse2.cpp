@@ -11,20 +11,25 @@ namespace {
 struct Sse2Lanes {
   static constexpr std::size_t Width = 16;
 
-  static __m128i Broadcast(char byte) { return _mm_set1_epi8(byte); }
+  static constexpr bool Exact = true;
 
-  static __m128i Equal(const char* at, __m128i bytes) {
+  struct Pattern {
+    __m128i bytes, case_bit;
+  };
+  static Pattern Broadcast(char byte) { return {_mm_set1_epi8(byte), _mm_set1_epi8(CaseBit(byte))}; }
+
+  static __m128i Equal(const char* at, const Pattern& pattern) {
     __m128i text = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-    return _mm_cmpeq_epi8(_mm_or_si128(text, _mm_set1_epi8(0x20)), bytes);
+    return _mm_cmpeq_epi8(_mm_or_si128(text, pattern.case_bit), pattern.bytes);
   }
 
-  static unsigned Matches(const char* at_rare, __m128i rare, const char* at_other, __m128i other) {
+  static unsigned Matches(const char* at_rare, const Pattern& rare, const char* at_other, const Pattern& other) {
     return static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(Equal(at_rare, rare), Equal(at_other, other))));
   }
 
   // Whether the rarest byte stands at any place of a step: mostly no, since the needle's rare
   // byte is the rarest of its bytes in the table. Matches, asked after it, shares its load.
-  static bool AnyMatch(const char* at_rare, __m128i rare, const char*, __m128i) {
+  static bool AnyMatch(const char* at_rare, const Pattern& rare, const char*, const Pattern&) {
     return _mm_movemask_epi8(Equal(at_rare, rare)) != 0;
   }
 

@@ -15,6 +15,8 @@ struct WordPairLanes {
   using Half = WordLanes<std::uint32_t>;
   static constexpr std::size_t Width = 2 * Half::Width;
 
+  static constexpr bool Exact = false;
+
   static std::uint32_t Broadcast(char byte) { return Half::Broadcast(byte); }
 
   // Bytes 0-3 in the low half, 4-7 in the high one, each as Half marks them.

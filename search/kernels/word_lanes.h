@@ -20,7 +20,12 @@ struct WordLanes {
   static constexpr Word Ones = static_cast<Word>(~Word{0}) / 0xFF;  // 0x0101...01
   static constexpr Word Low7 = Ones * 0x7F;
 
-  static Word Broadcast(char byte) { return Ones * static_cast<unsigned char>(byte); }
+  // The test sets bit 0x20 of every byte, the needle's and the text's: a few more places pass it
+  // than folding would let through (a NUL where the needle has a space), and the scan loop
+  // compares each place it keeps.
+  static constexpr bool Exact = false;
+
+  static Word Broadcast(char byte) { return Ones * static_cast<unsigned char>(byte | 0x20); }
 
   // Byte i of the text in bits 8i to 8i+7, whatever the platform's byte order.
   static Word Load(const char* p) {
