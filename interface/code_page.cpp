@@ -330,6 +330,18 @@ template <bool Vectors>
 }
 #endif
 
+// Whether the `count` units at `text` and at `kept` are the same, for 4 to 8 units that lie in one
+// page of the text: the first four and the last four, a word each, overlapping where there are
+// fewer than eight. (Fewer than four cost no more unit by unit.)
+TUNELEDGER_READS_WITHIN_PAGES bool SameSomeUnits(const char16_t* text, const char16_t* kept, std::size_t count) {
+  std::uint64_t here[2], there[2];
+  std::memcpy(here, text, 8);
+  std::memcpy(here + 1, text + count - 4, 8);
+  std::memcpy(there, kept, 8);
+  std::memcpy(there + 1, kept + count - 4, 8);
+  return ((here[0] ^ there[0]) | (here[1] ^ there[1])) == 0;
+}
+
 // Whether the `count` units at `text` and at `kept` are the same, for 9 to 16 units that lie in
 // one page of the text: the first eight and the last eight, two words each, overlapping where
 // there are fewer than 16.
@@ -345,8 +357,9 @@ TUNELEDGER_READS_WITHIN_PAGES bool SameFewUnits(const char16_t* text, const char
 }  // namespace
 
 bool SameUnits(const char16_t* text, const char16_t* kept, std::size_t count) {
-  // A short text (most are) unit by unit: no read reaches past a unit that differs.
   if (count <= 8) {
+    if (count >= 4 && UnitsLeftInPage(text) >= count) return SameSomeUnits(text, kept, count);
+    // Else unit by unit: no read reaches past a unit that differs.
     for (std::size_t n = 0; n < count; ++n) {
       if (text[n] != kept[n]) return false;
     }

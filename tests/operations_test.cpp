@@ -401,7 +401,9 @@ TEST(Operations, ATextWrittenOverTheLastInItsBufferIsAnotherText) {
     Operation operation;
     std::vector<std::u16string> texts;
   } searches[] = {
-      {Operation::TermFilter, {u"e;a;", u"e;b;", u"e;", u"e;a;o;", u"E;A;", u"e;a;", u"", u"e;a;"}},
+      // Four to eight units are compared four at a time, from each end.
+      {Operation::TermFilter,
+       {u"e;a;", u"e;b;", u"e;", u"e;a;o;", u"E;A;", u"e;a;", u"", u"e;a;", u"e;an;o;", u"e;an;u;", u"e;bn;u;", u"e;bn;u;"}},
       {Operation::TextSearch, {u"the", u"tho", u"th", u"thea", u"THE", u"the", u"", u"the"}},
       // Nine to sixteen units are compared eight at a time, from each end.
       {Operation::TermFilter,
