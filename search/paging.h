@@ -68,6 +68,27 @@ int KeepHitsFrom(KeptHits& kept, int start, Keep keep) {
   return kept.count == 0 ? NoEntry : kept.hits[0];
 }
 
+// PagedHit where the kept hits don't tell the answer: the search goes on from `from`, keeping
+// the hits from there on, where `going_on` (the kept hits end before it) or a caller asks from
+// the entry after the last answer; otherwise the first hit is searched for. Out of line: a
+// caller paging mostly finds its hit kept, and the call that does needs none of this.
+template <std::size_t Longest, typename First, typename Keep>
+[[gnu::noinline]] int SearchPaged(Paging<Longest>& paging, int from, bool going_on, char* field, const char* copy_from,
+                                  First first, Keep keep) {
+  KeptHits& kept = paging.kept;
+  const std::size_t length = paging.length;
+  if (copy_from != nullptr) std::memcpy(field, copy_from, length);
+  int hit;
+  if (going_on || (kept.last != NoEntry && from == kept.last + 1 && from <= LastEntryIndex)) {
+    hit = KeepHitsFrom(kept, from, [&](int at, HitList& list) { return keep(field, length, at, list); });
+  } else {
+    kept.from = kept.upto = 0;
+    hit = first(field, length, from);
+  }
+  kept.last = hit;
+  return hit;
+}
+
 // The answer for the text `paging` keeps, from `from` on: from the kept hits where they tell it,
 // else searched for in `field`, which holds the kept text's bytes (copied there from `copy_from`
 // first, if given) and may be changed by the search. A call from the entry after the last answer
@@ -78,28 +99,14 @@ template <std::size_t Longest, typename First, typename Keep>
 [[gnu::always_inline]] inline int PagedHit(Paging<Longest>& paging, int from, char* field, const char* copy_from,
                                            First first, Keep keep) {
   KeptHits& kept = paging.kept;
-  const std::size_t length = paging.length;
-  const auto text = [&] {
-    if (copy_from != nullptr) std::memcpy(field, copy_from, length);
-    return field;
-  };
-  const auto keep_from = [&](int start) {
-    char* bytes = text();
-    return KeepHitsFrom(kept, start, [&](int at, HitList& list) { return keep(bytes, length, at, list); });
-  };
-  int hit;
   if (from >= kept.from && from < kept.upto) {
-    hit = KeptHitFrom(kept, from);
+    const int hit = KeptHitFrom(kept, from);
     // None kept: none lies before `upto`, and the search goes on from there.
-    if (hit == NoEntry && kept.upto <= LastEntryIndex) hit = keep_from(kept.upto);
-  } else if (kept.last != NoEntry && from == kept.last + 1 && from <= LastEntryIndex) {
-    hit = keep_from(from);
-  } else {
-    kept.from = kept.upto = 0;
-    hit = first(text(), length, from);
+    if (hit == NoEntry && kept.upto <= LastEntryIndex) return SearchPaged(paging, kept.upto, true, field, copy_from, first, keep);
+    kept.last = hit;
+    return hit;
   }
-  kept.last = hit;
-  return hit;
+  return SearchPaged(paging, from, false, field, copy_from, first, keep);
 }
 
 // The search of `text` (`length` bytes, 1 to Longest, in a field of its own) from `from` on, with
