@@ -11,6 +11,7 @@ struct Avx2Lanes {
   static constexpr std::size_t Width = 32;
 
   static constexpr bool Exact = true;
+  static constexpr bool CheapMatches = true;  // Matches costs little more than AnyMatch
 
   struct Pattern {
     __m256i bytes, case_bit;

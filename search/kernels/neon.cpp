@@ -14,6 +14,7 @@ struct NeonLanes {
   static constexpr std::size_t Width = 32;
 
   static constexpr bool Exact = true;
+  static constexpr bool CheapMatches = false;  // Matches gathers a mask: much more than AnyMatch
 
   struct Pattern {
     uint8x16_t bytes, case_bit;

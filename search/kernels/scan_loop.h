@@ -97,13 +97,19 @@ static std::uint64_t MarkByRareBytes(const Needle& needle, int base, std::uint64
     const char* last_start = EntryBytes + EntryOffsets[base + end] - needle.length;
     int entry = base + first;
     for (const char* p = EntryBytes + EntryOffsets[entry]; p <= last_start;) {
-      if (!Lanes::AnyMatch(p + needle.rare, rare, p + needle.other, other)) {
+      // Each candidate entry holds the needle's bytes (the entry rows chose it), so a step mostly
+      // holds the rarest: where the test costs little more than asking, it is not asked first.
+      if (!Lanes::CheapMatches && !Lanes::AnyMatch(p + needle.rare, rare, p + needle.other, other)) {
         p += Lanes::Width;
         continue;
       }
       auto matches = Lanes::Matches(p + needle.rare, rare, p + needle.other, other);
-      if (ask_third && matches != 0) matches &= Lanes::Matches(p + needle.third, third, p + needle.third, third);
       const char* next = p + Lanes::Width;
+      if (matches == 0) {
+        p = next;
+        continue;
+      }
+      if (ask_third) matches &= Lanes::Matches(p + needle.third, third, p + needle.third, third);
       for (; matches != 0; matches &= matches - 1) {
         const char* candidate = p + Lanes::FirstLane(matches);
         if (candidate > last_start) break;

@@ -11,6 +11,7 @@ struct Simd128Lanes {
   static constexpr std::size_t Width = 16;
 
   static constexpr bool Exact = true;
+  static constexpr bool CheapMatches = true;  // Matches costs little more than AnyMatch
 
   struct Pattern {
     v128_t bytes, case_bit;

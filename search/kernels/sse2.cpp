@@ -12,6 +12,7 @@ struct Sse2Lanes {
   static constexpr std::size_t Width = 16;
 
   static constexpr bool Exact = true;
+  static constexpr bool CheapMatches = true;  // Matches costs little more than AnyMatch
 
   struct Pattern {
     __m128i bytes, case_bit;

@@ -16,6 +16,7 @@ struct WordPairLanes {
   static constexpr std::size_t Width = 2 * Half::Width;
 
   static constexpr bool Exact = false;
+  static constexpr bool CheapMatches = false;  // as WordLanes
 
   static std::uint32_t Broadcast(char byte) { return Half::Broadcast(byte); }
 

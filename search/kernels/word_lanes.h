@@ -24,6 +24,7 @@ struct WordLanes {
   // than folding would let through (a NUL where the needle has a space), and the scan loop
   // compares each place it keeps.
   static constexpr bool Exact = false;
+  static constexpr bool CheapMatches = false;  // Matches costs about twice AnyMatch
 
   static Word Broadcast(char byte) { return Ones * static_cast<unsigned char>(byte | 0x20); }
 
