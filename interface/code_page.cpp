@@ -10,6 +10,13 @@
 #include <emmintrin.h>
 #endif
 
+// x86-64 outside Windows widens an answer with AVX2 where the processor has it. (GCC for
+// Windows can't keep the stack aligned for AVX2's registers: there SSE2 serves.)
+#if defined(__x86_64__) && !defined(_WIN32)
+#define TUNELEDGER_AVX2_WIDENS 1
+#include <immintrin.h>
+#endif
+
 #include "search/kernels/lowest_bit.h"
 #include "search/kernels/processor.h"
 
@@ -450,6 +457,40 @@ TUNELEDGER_SSE2_FUNCTION bool WidenAsOwnValuesSse2(const char* text, std::size_t
 }
 #endif
 
+#if defined(TUNELEDGER_AVX2_WIDENS)
+// ToWide for a text of 32 bytes or more, on a processor with AVX2: 32 bytes a step, as the SSE2
+// loop takes sixteen, and the last 64 or fewer in two steps from each end, overlapping, that ask
+// at once whether any byte is 0x80-0x9F (an entry mostly has 33 to 64 bytes: no loop at all).
+// Only a text that holds such a byte takes the code page's table, byte by byte.
+[[gnu::target("avx2")]] inline void WidenAvx2(__m256i bytes, char16_t* out) {
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_cvtepu8_epi16(_mm256_castsi256_si128(bytes)));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 16), _mm256_cvtepu8_epi16(_mm256_extracti128_si256(bytes, 1)));
+}
+
+[[gnu::target("avx2")]] char16_t* ToWideAvx2(const char* text, std::size_t length, char16_t* out) {
+  // Bytes 0x80-0x9F are, signed, -128 to -97.
+  const __m256i first_above_controls = _mm256_set1_epi8(static_cast<char>(-96));
+  std::size_t i = 0;
+  bool plain = true;
+  for (; plain && i + 64 < length; i += 32) {
+    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + i));
+    plain = _mm256_movemask_epi8(_mm256_cmpgt_epi8(first_above_controls, bytes)) == 0;
+    WidenAvx2(bytes, out + i);
+  }
+  const __m256i head = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + i));
+  const __m256i tail = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + length - 32));
+  const __m256i controls =
+      _mm256_or_si256(_mm256_cmpgt_epi8(first_above_controls, head), _mm256_cmpgt_epi8(first_above_controls, tail));
+  if (plain && _mm256_movemask_epi8(controls) == 0) {
+    WidenAvx2(head, out + i);
+    WidenAvx2(tail, out + length - 32);
+  } else {
+    for (std::size_t n = 0; n < length; ++n) out[n] = WideFromByte(static_cast<unsigned char>(text[n]));
+  }
+  return out + length;
+}
+#endif
+
 #if defined(TUNELEDGER_NEON_BESIDE)
 // WidenAsOwnValues 32 bytes a step while they last, then sixteen, the last sixteen overlapping
 // those before, as the SSE2 loop does: a step of 32 asks once whether any of its bytes is
@@ -636,7 +677,12 @@ TUNELEDGER_VECTOR_COPY char16_t* ToWideVectors(const char* text, std::size_t len
 }
 char16_t* ToWideBaseline(const char* text, std::size_t length, char16_t* out) { return ToWideWith<false>(text, length, out); }
 #else
-char16_t* ToWide(const char* text, std::size_t length, char16_t* out) { return ToWideWith<false>(text, length, out); }
+char16_t* ToWide(const char* text, std::size_t length, char16_t* out) {
+#if defined(TUNELEDGER_AVX2_WIDENS)
+  if (length >= 32 && RunsAvx2()) return ToWideAvx2(text, length, out);
+#endif
+  return ToWideWith<false>(text, length, out);
+}
 #endif
 
 }  // namespace tuneledger
