@@ -23,17 +23,13 @@ tuneledger::FieldText Narrow(const tuneledger_char* text, char* field, std::size
   return tuneledger::ToNarrow(reinterpret_cast<const char16_t*>(text), field, capacity);
 }
 
-// A search's call, with the thread's last text or filter kept twice: as the caller passed it, so
-// that a caller paging through the hits has it known again without converting it, and converted,
-// with its hits (`paging`), where the next hit is mostly found. (Where no thread's texts could be
-// had, there is no answer to give either.) `search` converts; `kept_search` takes the kept text.
-template <std::size_t Capacity, typename Paging, typename Search, typename KeptSearch>
-int PagedCall(const tuneledger_char* text, char (&field)[Capacity], int32_t start, Paging& paging,
-              tuneledger::KeptUnits<Capacity>& kept, Search search, KeptSearch kept_search) {
+// PagedCall for a text other than the kept one: converted into a field of its own (kept out of
+// line, so that a call for the kept text has no field on its stack), searched, and kept.
+template <std::size_t Capacity, typename Paging, typename Search>
+[[gnu::noinline]] int NewSearch(const tuneledger_char* text, int32_t start, Paging& paging,
+                                tuneledger::KeptUnits<Capacity>& kept, Search search) {
+  char field[Capacity];
   const auto* units = reinterpret_cast<const char16_t*>(text);
-  if (units != nullptr && kept.count != 0 && tuneledger::SameUnits(units, kept.units, kept.count)) {
-    return kept_search(field, start, paging);
-  }
   tuneledger::FieldText narrow = Narrow(text, field, Capacity);
   if (!narrow.fits) return NoEntry;
   const int hit = search(narrow.bytes, narrow.length, start, &paging);
@@ -44,6 +40,21 @@ int PagedCall(const tuneledger_char* text, char (&field)[Capacity], int32_t star
     kept.count = narrow.units + 1;
   }
   return hit;
+}
+
+// A search's call, with the thread's last text or filter kept twice: as the caller passed it, so
+// that a caller paging through the hits has it known again without converting it, and converted,
+// with its hits (`paging`), where the next hit is mostly found. (Where no thread's texts could be
+// had, there is no answer to give either.) `search` converts; `kept_search` takes the kept text.
+template <std::size_t Capacity, typename Paging, typename Search, typename KeptSearch>
+[[gnu::always_inline]] inline int PagedCall(const tuneledger_char* text, int32_t start, Paging& paging,
+                                            tuneledger::KeptUnits<Capacity>& kept, Search search,
+                                            KeptSearch kept_search) {
+  const auto* units = reinterpret_cast<const char16_t*>(text);
+  if (units != nullptr && kept.count != 0 && tuneledger::SameUnits(units, kept.units, kept.count)) {
+    return kept_search(start, paging);
+  }
+  return NewSearch(text, start, paging, kept, search);
 }
 
 const tuneledger_char* ToCaller(const char16_t* answer) { return reinterpret_cast<const tuneledger_char*>(answer); }
@@ -69,25 +80,22 @@ TUNELEDGER_EXPORTED const tuneledger_char* TUNELEDGER_CALL FoodPicker(int32_t in
 
 // A text that does not fit its field is longer than any entry, so it occurs in none.
 TUNELEDGER_EXPORTED const tuneledger_char* TUNELEDGER_CALL FoodPickerText(const tuneledger_char* text, int32_t start) {
-  char field[tuneledger::SearchCapacity];
   tuneledger::ThreadTexts* texts = tuneledger::CallingThreadTexts();
   int hit = NoEntry;
   if (texts != nullptr) {
     tuneledger::ThreadPaging& paging = texts->paging;
-    hit = PagedCall(text, field, start, paging.text, paging.text_units, tuneledger::TextSearch, tuneledger::KeptText);
+    hit = PagedCall(text, start, paging.text, paging.text_units, tuneledger::TextSearch, tuneledger::KeptText);
   }
   return ToCaller(ComposeAnswer(texts, Operation::TextSearch, hit));
 }
 
 // A filter that does not fit its field finds nothing.
 TUNELEDGER_EXPORTED const tuneledger_char* TUNELEDGER_CALL FoodPickerFilter(const tuneledger_char* filter, int32_t start) {
-  char field[tuneledger::FilterCapacity];
   tuneledger::ThreadTexts* texts = tuneledger::CallingThreadTexts();
   int hit = NoEntry;
   if (texts != nullptr) {
     tuneledger::ThreadPaging& paging = texts->paging;
-    hit = PagedCall(filter, field, start, paging.filter, paging.filter_units, tuneledger::TermFilter,
-                    tuneledger::KeptFilter);
+    hit = PagedCall(filter, start, paging.filter, paging.filter_units, tuneledger::TermFilter, tuneledger::KeptFilter);
   }
   return ToCaller(ComposeAnswer(texts, Operation::TermFilter, hit));
 }

@@ -49,8 +49,8 @@ using TextPaging = Paging<LongestEntry>;  // a longer text is in no entry
 int TextSearch(char* text, std::size_t length, std::int32_t start, TextPaging* paging = nullptr);
 
 // TextSearch for the text `paging` keeps (the caller passed it again, as the interface has seen):
-// its bytes are copied into `field` (of LongestEntry + 1 bytes) only where a search needs them.
-int KeptText(char* field, std::int32_t start, TextPaging& paging);
+// its bytes are copied into a field of the search's own only where a search needs them.
+int KeptText(std::int32_t start, TextPaging& paging);
 
 // The longest filter, in bytes, that counts; a longer one finds nothing.
 inline constexpr std::size_t LongestFilter = 2999;
@@ -61,8 +61,8 @@ using FilterPaging = Paging<LongestFilter>;
 // compacts `filter` in place. With `paging`, as for TextSearch.
 int TermFilter(char* filter, std::size_t length, std::int32_t start, FilterPaging* paging = nullptr);
 
-// TermFilter for the filter `paging` keeps, as KeptText (`field` of LongestFilter + 1 bytes).
-int KeptFilter(char* field, std::int32_t start, FilterPaging& paging);
+// TermFilter for the filter `paging` keeps, as KeptText.
+int KeptFilter(std::int32_t start, FilterPaging& paging);
 
 // Where a search from `start` begins: entries below 0 don't exist, so a negative start is 0.
 inline int FirstSearched(std::int32_t start) { return start < 0 ? 0 : start; }

@@ -68,16 +68,14 @@ int KeepHitsFrom(KeptHits& kept, int start, Keep keep) {
   return kept.count == 0 ? NoEntry : kept.hits[0];
 }
 
-// PagedHit where the kept hits don't tell the answer: the search goes on from `from`, keeping
-// the hits from there on, where `going_on` (the kept hits end before it) or a caller asks from
-// the entry after the last answer; otherwise the first hit is searched for. Out of line: a
-// caller paging mostly finds its hit kept, and the call that does needs none of this.
+// PagedHit where the kept hits don't tell the answer, the kept text's bytes in `field`, which
+// the search may change: the search goes on from `from`, keeping the hits from there on, where
+// `going_on` (the kept hits end before it) or a caller asks from the entry after the last answer;
+// otherwise the first hit is searched for.
 template <std::size_t Longest, typename First, typename Keep>
-[[gnu::noinline]] int SearchPaged(Paging<Longest>& paging, int from, bool going_on, char* field, const char* copy_from,
-                                  First first, Keep keep) {
+int SearchPaged(Paging<Longest>& paging, int from, bool going_on, char* field, First first, Keep keep) {
   KeptHits& kept = paging.kept;
   const std::size_t length = paging.length;
-  if (copy_from != nullptr) std::memcpy(field, copy_from, length);
   int hit;
   if (going_on || (kept.last != NoEntry && from == kept.last + 1 && from <= LastEntryIndex)) {
     hit = KeepHitsFrom(kept, from, [&](int at, HitList& list) { return keep(field, length, at, list); });
@@ -89,24 +87,31 @@ template <std::size_t Longest, typename First, typename Keep>
   return hit;
 }
 
+// SearchPaged with the kept text's bytes copied into a field of its own. Out of line: a caller
+// paging mostly finds its hit kept, and the call that does needs none of this, nor the field.
+template <std::size_t Longest, typename First, typename Keep>
+[[gnu::noinline]] int SearchKeptText(Paging<Longest>& paging, int from, bool going_on, First first, Keep keep) {
+  char field[Longest + 1];
+  std::memcpy(field, paging.text, paging.length);
+  return SearchPaged(paging, from, going_on, field, first, keep);
+}
+
 // The answer for the text `paging` keeps, from `from` on: from the kept hits where they tell it,
-// else searched for in `field`, which holds the kept text's bytes (copied there from `copy_from`
-// first, if given) and may be changed by the search. A call from the entry after the last answer
-// keeps the hits from there on. `first(text, length, from)` finds the first hit;
-// `keep(text, length, from, list)` keeps the hits from `from` on, as KeepHitsFrom's `keep`.
+// else searched for (SearchKeptText). A call from the entry after the last answer keeps the hits
+// from there on. `first(text, length, from)` finds the first hit; `keep(text, length, from,
+// list)` keeps the hits from `from` on, as KeepHitsFrom's `keep`; both may change the text.
 // (In line: a caller paging calls through it once a hit, and mostly finds its hit kept.)
 template <std::size_t Longest, typename First, typename Keep>
-[[gnu::always_inline]] inline int PagedHit(Paging<Longest>& paging, int from, char* field, const char* copy_from,
-                                           First first, Keep keep) {
+[[gnu::always_inline]] inline int PagedHit(Paging<Longest>& paging, int from, First first, Keep keep) {
   KeptHits& kept = paging.kept;
   if (from >= kept.from && from < kept.upto) {
     const int hit = KeptHitFrom(kept, from);
     // None kept: none lies before `upto`, and the search goes on from there.
-    if (hit == NoEntry && kept.upto <= LastEntryIndex) return SearchPaged(paging, kept.upto, true, field, copy_from, first, keep);
+    if (hit == NoEntry && kept.upto <= LastEntryIndex) return SearchKeptText(paging, kept.upto, true, first, keep);
     kept.last = hit;
     return hit;
   }
-  return SearchPaged(paging, from, false, field, copy_from, first, keep);
+  return SearchKeptText(paging, from, false, first, keep);
 }
 
 // The search of `text` (`length` bytes, 1 to Longest, in a field of its own) from `from` on, with
@@ -120,7 +125,7 @@ int PagedSearch(Paging<Longest>* paging, char* text, std::size_t length, int fro
   paging->length = length;
   paging->kept.from = paging->kept.upto = 0;
   paging->kept.last = NoEntry;
-  return PagedHit(*paging, from, text, nullptr, first, keep);
+  return SearchPaged(*paging, from, false, text, first, keep);
 }
 
 }  // namespace tuneledger

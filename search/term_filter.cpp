@@ -566,8 +566,8 @@ int TermFilter(char* filter, std::size_t length, std::int32_t start, FilterPagin
   return PagedSearch(length == 0 ? nullptr : paging, filter, length, FirstSearched(start), FirstHit, KeepHits);
 }
 
-int KeptFilter(char* field, std::int32_t start, FilterPaging& paging) {
-  return PagedHit(paging, FirstSearched(start), field, paging.text, FirstHit, KeepHits);
+int KeptFilter(std::int32_t start, FilterPaging& paging) {
+  return PagedHit(paging, FirstSearched(start), FirstHit, KeepHits);
 }
 
 }  // namespace tuneledger

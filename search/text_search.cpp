@@ -99,8 +99,8 @@ int TextSearch(char* text, std::size_t length, std::int32_t start, TextPaging* p
   return PagedSearch(keep ? paging : nullptr, text, length, FirstSearched(start), FirstHit, KeepHits);
 }
 
-int KeptText(char* field, std::int32_t start, TextPaging& paging) {
-  return PagedHit(paging, FirstSearched(start), field, paging.text, FirstHit, KeepHits);
+int KeptText(std::int32_t start, TextPaging& paging) {
+  return PagedHit(paging, FirstSearched(start), FirstHit, KeepHits);
 }
 
 }  // namespace tuneledger
