@@ -38,6 +38,9 @@ function(tuneledger_sees target)
   endif()
 endfunction()
 
+# The options that make the 32-bit Windows DLL's code small: no unwind tables, no alignment.
+set(TUNELEDGER_SMALL_CODE -fno-asynchronous-unwind-tables -falign-functions=1 -falign-loops=1 -falign-jumps=1)
+
 # tuneledger_room(<target> SOURCES <file>... SEES <path>...): an object library of the library's
 # own code, built alike for the shared library, the static copy and the WebAssembly module.
 function(tuneledger_room target)
@@ -56,6 +59,10 @@ function(tuneledger_room target)
     $<$<COMPILE_LANG_AND_ID:CXX,GNU>:-Werror=stack-usage=16384>
     $<$<COMPILE_LANG_AND_ID:CXX,Clang>:-Wframe-larger-than=16384 -Werror=frame-larger-than>
     $<$<COMPILE_LANG_AND_ID:CXX,GNU,Clang>:-Werror=vla -Werror=alloca>)
+  # The 32-bit Windows DLL's code is made small (CMakeLists.txt says why).
+  if(MINGW AND NOT TUNELEDGER_WINDOWS_CE AND CMAKE_SIZEOF_VOID_P EQUAL 4)
+    target_compile_options(${target} PRIVATE ${TUNELEDGER_SMALL_CODE})
+  endif()
   if(TUNELEDGER_GUARD_RESULTS)
     target_compile_definitions(${target} PUBLIC TUNELEDGER_GUARD_RESULTS)
   endif()
