@@ -337,42 +337,35 @@ template <bool Vectors>
 }
 #endif
 
-// Whether the `count` units at `text` and at `kept` are the same, for 4 to 8 units that lie in one
-// page of the text: the first four and the last four, a word each, overlapping where there are
-// fewer than eight. (Fewer than four cost no more unit by unit.)
-TUNELEDGER_READS_WITHIN_PAGES bool SameSomeUnits(const char16_t* text, const char16_t* kept, std::size_t count) {
-  std::uint64_t here[2], there[2];
-  std::memcpy(here, text, 8);
-  std::memcpy(here + 1, text + count - 4, 8);
-  std::memcpy(there, kept, 8);
-  std::memcpy(there + 1, kept + count - 4, 8);
-  return ((here[0] ^ there[0]) | (here[1] ^ there[1])) == 0;
-}
-
-// Whether the `count` units at `text` and at `kept` are the same, for 9 to 16 units that lie in
-// one page of the text: the first eight and the last eight, two words each, overlapping where
-// there are fewer than 16.
-TUNELEDGER_READS_WITHIN_PAGES bool SameFewUnits(const char16_t* text, const char16_t* kept, std::size_t count) {
-  std::uint64_t here[4], there[4];
-  std::memcpy(here, text, 16);
-  std::memcpy(here + 2, text + count - 8, 16);
-  std::memcpy(there, kept, 16);
-  std::memcpy(there + 2, kept + count - 8, 16);
-  return ((here[0] ^ there[0]) | (here[1] ^ there[1]) | (here[2] ^ there[2]) | (here[3] ^ there[3])) == 0;
+// Whether the `count` units at `text` and at `kept` are the same, for `Half` to 2 x `Half` units
+// (`Half`: 4 or 8) that lie in one page of the text: the first `Half` and the last `Half`, a word
+// for each four, overlapping where there are fewer than 2 x `Half`. (Fewer than four units cost
+// no more one by one.)
+template <std::size_t Half>
+TUNELEDGER_READS_WITHIN_PAGES bool SameUnitsFromEachEnd(const char16_t* text, const char16_t* kept, std::size_t count) {
+  constexpr std::size_t Words = Half / 4;
+  std::uint64_t here[2 * Words], there[2 * Words];
+  std::memcpy(here, text, 8 * Words);
+  std::memcpy(here + Words, text + count - Half, 8 * Words);
+  std::memcpy(there, kept, 8 * Words);
+  std::memcpy(there + Words, kept + count - Half, 8 * Words);
+  std::uint64_t differ = 0;
+  for (std::size_t i = 0; i < 2 * Words; ++i) differ |= here[i] ^ there[i];
+  return differ == 0;
 }
 
 }  // namespace
 
 bool SameUnits(const char16_t* text, const char16_t* kept, std::size_t count) {
   if (count <= 8) {
-    if (count >= 4 && UnitsLeftInPage(text) >= count) return SameSomeUnits(text, kept, count);
+    if (count >= 4 && UnitsLeftInPage(text) >= count) return SameUnitsFromEachEnd<4>(text, kept, count);
     // Else unit by unit: no read reaches past a unit that differs.
     for (std::size_t n = 0; n < count; ++n) {
       if (text[n] != kept[n]) return false;
     }
     return true;
   }
-  if (count <= 16 && UnitsLeftInPage(text) >= count) return SameFewUnits(text, kept, count);
+  if (count <= 16 && UnitsLeftInPage(text) >= count) return SameUnitsFromEachEnd<8>(text, kept, count);
   for (std::size_t n = 0; n < count;) {
     const std::size_t run = std::min(count - n, UnitsLeftInPage(text + n));
     const char16_t* here = text + n;
