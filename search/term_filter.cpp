@@ -244,10 +244,15 @@ struct Filter {
   } rates[KeptNeedles];
 };
 
-// Whether `a` held in a smaller share of the candidates it was asked about than `b`: one more
-// held and two more asked, so that a term asked about few is not taken for one that holds
-// nowhere. A term without a kept needle counts as holding in half.
+// A term asked about fewer candidates than this has no share known yet: it goes before those that
+// have, and so is asked about more (a share taken from a stretch or two would mostly mislead).
+constexpr std::uint32_t SureAsked = 32;
+
+// Whether `a` goes before `b`: `a` has no share known yet and `b` has, or both have, and `a` held
+// in a smaller share of the candidates it was asked about (one more held and two more asked).
 bool HoldsInFewer(const Filter::Rate& a, const Filter::Rate& b) {
+  const bool a_unsure = a.asked < SureAsked, b_unsure = b.asked < SureAsked;
+  if (a_unsure || b_unsure) return a_unsure && !b_unsure;
   return (a.held + 1) * (b.asked + 2) < (b.held + 1) * (a.asked + 2);
 }
 
@@ -430,16 +435,17 @@ constexpr int FirstStretch = 16;
 // is left (NoEntry).
 //
 // The walk takes the candidates a stretch of a word at a time, and keeps of them those that hold
-// each term in turn, first those that held in the fewest candidates so far (a term not yet asked
-// goes first once, so that every share is learned). A term that holds in none of a stretch, and
+// each term in turn, first those that held in the fewest candidates so far (a term asked about
+// fewer than SureAsked goes first, so that every share is learned). A term that holds in none of a stretch, and
 // in few candidates so far, is searched for past it, and the walk goes on from its next hit: so
 // a term rare where the candidates are moves the walk in long strides.
 // (One copy, out of line, for both its callers.)
 [[gnu::noinline]] int Walk(Filter& filter, const BlockMask& blocks, int start, HitList* list) {
   Term* terms = filter.terms;
   for (auto& rate : filter.rates) rate = {0, 0};
+  // (A term without a kept needle counts as holding in half, known.)
   const auto rate_of = [&filter](const Term& term) {
-    return term.needle == NoKeptNeedle ? Filter::Rate{0, 0} : filter.rates[term.needle];
+    return term.needle == NoKeptNeedle ? Filter::Rate{SureAsked, SureAsked / 2} : filter.rates[term.needle];
   };
   HeldWord held;
   bool exploring = true;  // some term with a kept needle may not have been asked yet
@@ -470,7 +476,8 @@ constexpr int FirstStretch = 16;
     // A term that held in no candidate of the stretch, and in few so far, is searched for: the
     // walk goes on from its next hit. (The next hit of one that holds in many mostly lies in the
     // next stretch, which the walk takes anyway.)
-    if (left == 0 && rate_of(terms[failed]).held * 4 <= rate_of(terms[failed]).asked) {
+    if (left == 0 && (terms[failed].needle == NoKeptNeedle ||
+                      filter.rates[terms[failed].needle].held * 4 <= filter.rates[terms[failed].needle].asked)) {
       if (next > LastEntryIndex) return NoEntry;
       Needle made;
       next = FirstEntryHolding(NeedleOf(filter, terms[failed], made), blocks, next, filter.find);
@@ -484,12 +491,12 @@ constexpr int FirstStretch = 16;
       for (; j > 0 && HoldsInFewer(rate_of(moving), rate_of(terms[j - 1])); --j) terms[j] = terms[j - 1];
       terms[j] = moving;
     }
-    // A term never asked goes first in the next stretch, once: else a term behind one that rules
+    // A term not asked enough goes first in the next stretch: else a term behind one that rules
     // out the stretches would never be asked, nor its share learned.
     for (std::size_t i = failed + 1; exploring && i <= filter.count; ++i) {
       if (i == filter.count) {
         exploring = false;
-      } else if (terms[i].needle != NoKeptNeedle && filter.rates[terms[i].needle].asked == 0) {
+      } else if (terms[i].needle != NoKeptNeedle && filter.rates[terms[i].needle].asked < SureAsked) {
         const Term unasked = terms[i];
         for (std::size_t j = i; j > 0; --j) terms[j] = terms[j - 1];
         terms[0] = unasked;
