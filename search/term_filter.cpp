@@ -1,5 +1,6 @@
 // A filter first drops what can't change its answer: empty terms, repeated terms and, in a short
-// filter, terms a longer term holds. A filter of one term is then searched for as a text is.
+// filter, terms a longer term holds (a longer filter of up to 32 terms drops those before its
+// walk). A filter of one term is then searched for as a text is.
 // Otherwise each term gives the entry rows of its bytes, and each term that they don't answer alone
 // gets its needle once. The candidates are the entries that hold every one of those bytes, 64
 // entries a word of the rows. A caller paging through the hits finds the next one mostly a few
@@ -364,6 +365,29 @@ void SortTerms(Term* terms, std::size_t count) {
   }
 }
 
+// A filter of this many terms or fewer (left to check) drops, before its walk, the terms a longer
+// one holds: a term asked in the walk that a longer one implies only costs its checks.
+constexpr std::size_t MostTermsCompared = 32;
+
+// Drops the terms that stand in a longer term ("0|" in "|0|1": every entry holding the longer
+// holds them), keeping the order of the rest. Asked only before a walk, where the pairs cost
+// little beside it (a short filter has dropped them already, KeepNeededShortTerms).
+void DropHeldTerms(Filter& filter) {
+  if (filter.count > MostTermsCompared) return;
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < filter.count; ++i) {
+    const Term term = filter.terms[i];
+    bool held = false;
+    for (std::size_t j = 0; j < filter.count && !held; ++j) {
+      const Term& longer = filter.terms[j];
+      held = longer.length > term.length &&
+             StandsIn(filter.text + term.offset, term.length, filter.text + longer.offset, longer.length);
+    }
+    if (!held) filter.terms[kept++] = term;
+  }
+  filter.count = kept;
+}
+
 // For the terms to check, the blocks from `start` every term may be in, in `blocks`, and each
 // term's place in the walk's order. Returns false when no entry from `start` on can hold them
 // all: most filters that pass nothing stop here, early. Inlined into its one caller: for a
@@ -528,6 +552,7 @@ constexpr int FirstStretch = 16;
   filter.holding = EntriesHoldingFor(filter.find);
   if (list == nullptr && PassesNearStart(filter, start)) return start;
   if (start > LastEntryIndex) return NoEntry;
+  DropHeldTerms(filter);
   BlockMask blocks(start);
   if (!PrepareTerms(filter, start, blocks)) return NoEntry;
   return Walk(filter, blocks, start, list);
