@@ -38,8 +38,15 @@ function(tuneledger_sees target)
   endif()
 endfunction()
 
-# The options that make the 32-bit Windows DLL's code small: no unwind tables, no alignment.
-set(TUNELEDGER_SMALL_CODE -fno-asynchronous-unwind-tables -falign-functions=1 -falign-loops=1 -falign-jumps=1)
+# The options that make a 32-bit x86 library's code small, Linux's and the Windows DLL's: no DWARF
+# unwind tables (nothing unwinds through the library's frames: it throws no exception, calls back
+# into nothing and has no point where a thread may be cancelled), no padding to align functions,
+# loops and jumps. With them each of those libraries would be over 1.1 MB.
+set(TUNELEDGER_SMALL_CODE "")
+if(CMAKE_SIZEOF_VOID_P EQUAL 4 AND CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86|i[3-6]86|X86)$" AND
+   CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  set(TUNELEDGER_SMALL_CODE -fno-asynchronous-unwind-tables -falign-functions=1 -falign-loops=1 -falign-jumps=1)
+endif()
 
 # tuneledger_room(<target> SOURCES <file>... SEES <path>...): an object library of the library's
 # own code, built alike for the shared library, the static copy and the WebAssembly module.
@@ -59,10 +66,7 @@ function(tuneledger_room target)
     $<$<COMPILE_LANG_AND_ID:CXX,GNU>:-Werror=stack-usage=16384>
     $<$<COMPILE_LANG_AND_ID:CXX,Clang>:-Wframe-larger-than=16384 -Werror=frame-larger-than>
     $<$<COMPILE_LANG_AND_ID:CXX,GNU,Clang>:-Werror=vla -Werror=alloca>)
-  # The 32-bit Windows DLL's code is made small (CMakeLists.txt says why).
-  if(MINGW AND NOT TUNELEDGER_WINDOWS_CE AND CMAKE_SIZEOF_VOID_P EQUAL 4)
-    target_compile_options(${target} PRIVATE ${TUNELEDGER_SMALL_CODE})
-  endif()
+  target_compile_options(${target} PRIVATE ${TUNELEDGER_SMALL_CODE})
   if(TUNELEDGER_GUARD_RESULTS)
     target_compile_definitions(${target} PUBLIC TUNELEDGER_GUARD_RESULTS)
   endif()
