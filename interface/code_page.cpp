@@ -47,6 +47,16 @@ char16_t WideFromByte(unsigned char byte) {
   return byte >= 0x80 && byte <= 0x9F ? HighControls[byte - 0x80] : char16_t{byte};
 }
 
+namespace {
+
+// Writes each of the `length` bytes at `text` as its character through the code page's table, one
+// by one: the way of a text that holds a byte of 0x80-0x9F.
+void WidenThroughTable(const char* text, std::size_t length, char16_t* out) {
+  for (std::size_t i = 0; i < length; ++i) out[i] = WideFromByte(static_cast<unsigned char>(text[i]));
+}
+
+}  // namespace
+
 char ByteFromWide(char32_t code_point) {
   if (code_point < 0x80 || (code_point >= 0xA0 && code_point <= 0xFF)) {
     return static_cast<char>(code_point);
@@ -478,7 +488,7 @@ TUNELEDGER_SSE2_FUNCTION bool WidenAsOwnValuesSse2(const char* text, std::size_t
     WidenAvx2(head, out + i);
     WidenAvx2(tail, out + length - 32);
   } else {
-    for (std::size_t n = 0; n < length; ++n) out[n] = WideFromByte(static_cast<unsigned char>(text[n]));
+    WidenThroughTable(text, length, out);
   }
   return out + length;
 }
@@ -655,7 +665,7 @@ template <bool Vectors>
 template <bool Vectors>
 [[gnu::always_inline]] inline char16_t* ToWideWith(const char* text, std::size_t length, char16_t* out) {
   if (!WidenAsOwnValues<Vectors>(text, length, out)) {
-    for (std::size_t i = 0; i < length; ++i) out[i] = WideFromByte(static_cast<unsigned char>(text[i]));
+    WidenThroughTable(text, length, out);
   }
   return out + length;
 }

@@ -257,6 +257,16 @@ bool HoldsInFewer(const Filter::Rate& a, const Filter::Rate& b) {
   return (a.held + 1) * (b.asked + 2) < (b.held + 1) * (a.asked + 2);
 }
 
+// Whether a term that held in no candidate of a stretch is worth searching for past it: one
+// without a kept needle (its share unknown), or one that held in a quarter of its candidates or
+// fewer. The next hit of one that holds in many mostly lies in the next stretch, which the walk
+// takes anyway.
+bool WorthSearchingPast(const Filter& filter, const Term& term) {
+  if (term.needle == NoKeptNeedle) return true;
+  const Filter::Rate& rate = filter.rates[term.needle];
+  return rate.held * 4 <= rate.asked;
+}
+
 // The length of the term at `text`, which is closed by ';'. Terms are short: a loop here costs
 // less than a call to the C library's memchr.
 std::size_t TermLength(const char* text) {
@@ -460,9 +470,9 @@ constexpr int FirstStretch = 16;
 //
 // The walk takes the candidates a stretch of a word at a time, and keeps of them those that hold
 // each term in turn, first those that held in the fewest candidates so far (a term asked about
-// fewer than SureAsked goes first, so that every share is learned). A term that holds in none of a stretch, and
-// in few candidates so far, is searched for past it, and the walk goes on from its next hit: so
-// a term rare where the candidates are moves the walk in long strides.
+// fewer than SureAsked goes first, so that every share is learned). A term that holds in none of
+// a stretch, and in few candidates so far, is searched for past it, and the walk goes on from its
+// next hit: so a term rare where the candidates are moves the walk in long strides.
 // (One copy, out of line, for both its callers.)
 [[gnu::noinline]] int Walk(Filter& filter, const BlockMask& blocks, int start, HitList* list) {
   Term* terms = filter.terms;
@@ -498,10 +508,8 @@ constexpr int FirstStretch = 16;
     }
     int next = base + past;  // where the walk goes on
     // A term that held in no candidate of the stretch, and in few so far, is searched for: the
-    // walk goes on from its next hit. (The next hit of one that holds in many mostly lies in the
-    // next stretch, which the walk takes anyway.)
-    if (left == 0 && (terms[failed].needle == NoKeptNeedle ||
-                      filter.rates[terms[failed].needle].held * 4 <= filter.rates[terms[failed].needle].asked)) {
+    // walk goes on from its next hit.
+    if (left == 0 && WorthSearchingPast(filter, terms[failed])) {
       if (next > LastEntryIndex) return NoEntry;
       Needle made;
       next = FirstEntryHolding(NeedleOf(filter, terms[failed], made), blocks, next, filter.find);
