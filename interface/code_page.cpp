@@ -90,6 +90,20 @@ std::size_t UnitsLeftInPage(const char16_t* at) {
 }
 
 #if !defined(__SSE2__)
+// Whether the bytes at `a` up to `end` (a multiple of 16 of them) and those at `b` are the same,
+// both on whole words, as a caller's text and the kept copy mostly are: a 32-bit processor
+// loads two words in one instruction (ARM's LDRD) only from such a place.
+bool SameAlignedSteps(const char* a, const char* b, const char* const end) {
+  for (; a != end; a += 32, b += 32) {
+    std::uint64_t here[4], there[4];
+    std::memcpy(here, __builtin_assume_aligned(a, 4), sizeof here);
+    std::memcpy(there, __builtin_assume_aligned(b, 4), sizeof there);
+    if (((here[0] ^ there[0]) | (here[1] ^ there[1])) != 0) return false;
+    if (((here[2] ^ there[2]) | (here[3] ^ there[3])) != 0) return false;
+  }
+  return true;
+}
+
 // Whether the `count` units at `text` and at `kept` are the same, sixteen bytes a step in words
 // (SameUnitsInPageSse2 and SameUnitsInPageNeon take the steps in vectors), then a unit at a time.
 // Reads nothing past them.
@@ -98,6 +112,10 @@ TUNELEDGER_READS_WITHIN_PAGES bool SameUnitsInPage(const char16_t* text, const c
   const auto* b = reinterpret_cast<const char*>(kept);
   const std::size_t bytes = count * sizeof(char16_t);
   std::size_t at = 0;
+  if ((reinterpret_cast<std::uintptr_t>(a) | reinterpret_cast<std::uintptr_t>(b)) % 4 == 0) {
+    at = bytes / 32 * 32;
+    if (!SameAlignedSteps(a, b, a + at)) return false;
+  }
   for (; at + 16 <= bytes; at += 16) {
     std::uint32_t here[4], there[4];
     std::memcpy(here, a + at, sizeof here);
@@ -332,8 +350,10 @@ template <bool Vectors>
   uint8x16_t differ = vdupq_n_u8(0);
   std::size_t n = 0;
   for (; n + 16 <= count; n += 16) {
-    differ = vorrq_u8(differ, veorq_u8(vld1q_u8(a + 2 * n), vld1q_u8(b + 2 * n)));
-    differ = vorrq_u8(differ, veorq_u8(vld1q_u8(a + 2 * n + 16), vld1q_u8(b + 2 * n + 16)));
+    // 32 bytes in one load each (taken apart into even and odd bytes alike, which a comparison
+    // doesn't mind).
+    const uint8x16x2_t here = vld2q_u8(a + 2 * n), there = vld2q_u8(b + 2 * n);
+    differ = vorrq_u8(differ, vorrq_u8(veorq_u8(here.val[0], there.val[0]), veorq_u8(here.val[1], there.val[1])));
   }
   if (n + 8 <= count) {
     differ = vorrq_u8(differ, veorq_u8(vld1q_u8(a + 2 * n), vld1q_u8(b + 2 * n)));
@@ -366,16 +386,11 @@ TUNELEDGER_READS_WITHIN_PAGES bool SameUnitsFromEachEnd(const char16_t* text, co
 
 }  // namespace
 
-bool SameUnits(const char16_t* text, const char16_t* kept, std::size_t count) {
-  if (count <= 8) {
-    if (count >= 4 && UnitsLeftInPage(text) >= count) return SameUnitsFromEachEnd<4>(text, kept, count);
-    // Else unit by unit: no read reaches past a unit that differs.
-    for (std::size_t n = 0; n < count; ++n) {
-      if (text[n] != kept[n]) return false;
-    }
-    return true;
-  }
-  if (count <= 16 && UnitsLeftInPage(text) >= count) return SameUnitsFromEachEnd<8>(text, kept, count);
+namespace {
+
+// SameUnits for a text too long to compare from each end, a page of the text at a time: out of
+// line, so that the short texts, nearly all, take no frame for the loops' registers.
+[[gnu::noinline]] bool SameUnitsPageByPage(const char16_t* text, const char16_t* kept, std::size_t count) {
   for (std::size_t n = 0; n < count;) {
     const std::size_t run = std::min(count - n, UnitsLeftInPage(text + n));
     const char16_t* here = text + n;
@@ -393,6 +408,21 @@ bool SameUnits(const char16_t* text, const char16_t* kept, std::size_t count) {
     n += run;
   }
   return true;
+}
+
+}  // namespace
+
+bool SameUnits(const char16_t* text, const char16_t* kept, std::size_t count) {
+  if (count <= 8) {
+    if (count >= 4 && UnitsLeftInPage(text) >= count) return SameUnitsFromEachEnd<4>(text, kept, count);
+    // Else unit by unit: no read reaches past a unit that differs.
+    for (std::size_t n = 0; n < count; ++n) {
+      if (text[n] != kept[n]) return false;
+    }
+    return true;
+  }
+  if (count <= 16 && UnitsLeftInPage(text) >= count) return SameUnitsFromEachEnd<8>(text, kept, count);
+  return SameUnitsPageByPage(text, kept, count);
 }
 
 namespace {
@@ -495,31 +525,52 @@ TUNELEDGER_SSE2_FUNCTION bool WidenAsOwnValuesSse2(const char* text, std::size_t
 #endif
 
 #if defined(TUNELEDGER_NEON_BESIDE)
-// WidenAsOwnValues 32 bytes a step while they last, then sixteen, the last sixteen overlapping
-// those before, as the SSE2 loop does: a step of 32 asks once whether any of its bytes is
-// 0x80-0x9F (of its bytes less 0x80, the least of each pair is below 0x20).
+// Of the bytes of `a` and `b` as signed numbers, the least of each pair: bytes 0x80-0x9F are -128
+// to -97, the least of all.
+[[gnu::target("fpu=neon"), gnu::always_inline]] inline int8x16_t Least(uint8x16_t a, uint8x16_t b) {
+  return vminq_s8(vreinterpretq_s8_u8(a), vreinterpretq_s8_u8(b));
+}
+
+// Whether any of the least bytes is one of 0x80-0x9F.
+[[gnu::target("fpu=neon"), gnu::always_inline]] inline bool AnyControl(int8x16_t least) {
+  return AnySet(vclt_s8(vmin_s8(vget_low_s8(least), vget_high_s8(least)), vdup_n_s8(-96)));
+}
+
+// The sixteen bytes of `v` as units at `out`: each byte with a zero byte after it, on a
+// little-endian processor.
+[[gnu::target("fpu=neon"), gnu::always_inline]] inline void WidenNeon(uint8x16_t v, char16_t* out) {
+  vst2q_u8(reinterpret_cast<std::uint8_t*>(out), uint8x16x2_t{{v, vdupq_n_u8(0)}});
+}
+
+// WidenAsOwnValues for a text of 16 bytes or more, as ToWideAvx2 takes it: 32 bytes a step, and the
+// last 64 or fewer in two steps from each end, overlapping (an entry mostly has 32 to 63 bytes: no
+// loop at all), each asking once whether any of its bytes is 0x80-0x9F; under 32 bytes, two
+// steps of sixteen from each end.
 [[gnu::target("fpu=neon")]] bool WidenAsOwnValuesNeon(const char* text, std::size_t length, char16_t* out) {
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(text);
-  auto* units = reinterpret_cast<std::uint16_t*>(out);
-  const uint8x16_t high_controls = vdupq_n_u8(0x80);
+  if (length < 32) {
+    const uint8x16_t head = vld1q_u8(bytes), tail = vld1q_u8(bytes + length - 16);
+    if (AnyControl(Least(head, tail))) return false;
+    WidenNeon(head, out);
+    WidenNeon(tail, out + length - 16);
+    return true;
+  }
   std::size_t i = 0;
-  for (; i + 32 <= length; i += 32) {
+  for (; i + 64 < length; i += 32) {
     const uint8x16_t first = vld1q_u8(bytes + i), second = vld1q_u8(bytes + i + 16);
-    const uint8x16_t least = vminq_u8(vsubq_u8(first, high_controls), vsubq_u8(second, high_controls));
-    if (AnySet(vclt_u8(vmin_u8(vget_low_u8(least), vget_high_u8(least)), vdup_n_u8(0x20)))) return false;
-    // Each byte with a zero byte after it: a unit, on a little-endian processor.
-    vst2q_u8(reinterpret_cast<std::uint8_t*>(units + i), uint8x16x2_t{{first, vdupq_n_u8(0)}});
-    vst2q_u8(reinterpret_cast<std::uint8_t*>(units + i + 16), uint8x16x2_t{{second, vdupq_n_u8(0)}});
+    if (AnyControl(Least(first, second))) return false;
+    WidenNeon(first, out + i);
+    WidenNeon(second, out + i + 16);
   }
-  if (i == length) return true;
-  for (;; i += 16) {
-    if (i + 16 > length) i = length - 16;
-    const uint8x16_t v = vld1q_u8(bytes + i);
-    const uint8x16_t controls = vcltq_u8(vsubq_u8(v, high_controls), vdupq_n_u8(0x20));
-    if (AnySet(vorr_u8(vget_low_u8(controls), vget_high_u8(controls)))) return false;
-    vst2q_u8(reinterpret_cast<std::uint8_t*>(units + i), uint8x16x2_t{{v, vdupq_n_u8(0)}});
-    if (i + 16 == length) return true;
-  }
+  const std::size_t last = length - 32;
+  const uint8x16_t a = vld1q_u8(bytes + i), b = vld1q_u8(bytes + i + 16);
+  const uint8x16_t c = vld1q_u8(bytes + last), d = vld1q_u8(bytes + last + 16);
+  if (AnyControl(vminq_s8(Least(a, b), Least(c, d)))) return false;
+  WidenNeon(a, out + i);
+  WidenNeon(b, out + i + 16);
+  WidenNeon(c, out + last);
+  WidenNeon(d, out + last + 16);
+  return true;
 }
 #endif
 

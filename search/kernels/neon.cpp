@@ -23,31 +23,38 @@ struct NeonLanes {
     return {vdupq_n_u8(static_cast<std::uint8_t>(byte)), vdupq_n_u8(static_cast<std::uint8_t>(CaseBit(byte)))};
   }
 
-  static uint8x16_t Equal(const char* at, const Pattern& pattern) {
-    uint8x16_t text = vld1q_u8(reinterpret_cast<const std::uint8_t*>(at));
+  // A step's 32 bytes in one load, taken apart: the bytes at even places in `val[0]`, those at odd
+  // places in `val[1]`.
+  static uint8x16x2_t Load(const char* at) { return vld2q_u8(reinterpret_cast<const std::uint8_t*>(at)); }
+
+  static uint8x16_t Equal(uint8x16_t text, const Pattern& pattern) {
     return vceqq_u8(vorrq_u8(text, pattern.case_bit), pattern.bytes);
   }
 
-  // NEON has no byte mask: each lane keeps its own bit of a byte (1, 2, 4 ... 128 across each
-  // eight lanes), and three pairwise additions gather the 32 lanes' bits in one 32-bit word.
-  // Moving a mask to a core register costs about as much as finding the matches, so a step
-  // takes 32 places, two vectors, where the other kernels of 16 bytes take one, and the mask is
-  // made only for a step where AnyMatch finds the rarest byte.
+  // NEON has no byte mask: each lane keeps its own bit of a byte, its place's (the lanes of the
+  // even places 1, 4, 16, 64 across each four, those of the odd ones 2, 8, 32, 128), and two
+  // pairwise additions gather the 32 places' bits in one 32-bit word. Moving a mask to a core
+  // register costs about as much as finding the matches, so a step takes 32 places, where the
+  // other kernels of 16 bytes take 16, and the mask is made only for a step where AnyMatch finds
+  // the rarest byte.
   static std::uint32_t Matches(const char* at_rare, const Pattern& rare, const char* at_other, const Pattern& other) {
-    const uint8x16_t bits = vreinterpretq_u8_u64(vdupq_n_u64(0x8040201008040201u));
-    const uint8x16_t low = vandq_u8(vandq_u8(Equal(at_rare, rare), Equal(at_other, other)), bits);
-    const uint8x16_t high = vandq_u8(vandq_u8(Equal(at_rare + 16, rare), Equal(at_other + 16, other)), bits);
-    const uint8x8_t sums = vpadd_u8(vpadd_u8(vget_low_u8(low), vget_high_u8(low)),
-                                    vpadd_u8(vget_low_u8(high), vget_high_u8(high)));
-    return vget_lane_u32(vreinterpret_u32_u8(vpadd_u8(sums, sums)), 0);
+    const uint8x16x2_t rare_text = Load(at_rare), other_text = Load(at_other);
+    const uint8x16_t even = vandq_u8(Equal(rare_text.val[0], rare), Equal(other_text.val[0], other));
+    const uint8x16_t odd = vandq_u8(Equal(rare_text.val[1], rare), Equal(other_text.val[1], other));
+    const uint8x16_t bits = vorrq_u8(vandq_u8(even, vreinterpretq_u8_u32(vdupq_n_u32(0x40100401u))),
+                                     vandq_u8(odd, vreinterpretq_u8_u32(vdupq_n_u32(0x80200802u))));
+    const uint8x8_t pairs = vpadd_u8(vget_low_u8(bits), vget_high_u8(bits));
+    return vget_lane_u32(vreinterpret_u32_u8(vpadd_u8(pairs, pairs)), 0);
   }
 
   // Whether the rarest byte stands at any place of a step, for fewer instructions than Matches:
   // mostly no, since the needle's rare byte is the rarest of its bytes in the table. Matches,
-  // asked after it, shares its loads and comparisons.
+  // asked after it, shares its load and comparisons.
   static bool AnyMatch(const char* at_rare, const Pattern& rare, const char*, const Pattern&) {
-    const uint8x16_t kept = vorrq_u8(Equal(at_rare, rare), Equal(at_rare + 16, rare));
-    return vget_lane_u64(vreinterpret_u64_u8(vorr_u8(vget_low_u8(kept), vget_high_u8(kept))), 0) != 0;
+    const uint8x16x2_t text = Load(at_rare);
+    const uint8x16_t kept = vorrq_u8(Equal(text.val[0], rare), Equal(text.val[1], rare));
+    const uint32x2_t halves = vreinterpret_u32_u8(vorr_u8(vget_low_u8(kept), vget_high_u8(kept)));
+    return (vget_lane_u32(halves, 0) | vget_lane_u32(halves, 1)) != 0;  // two core registers in one move
   }
 
   static std::size_t FirstLane(std::uint32_t matches) { return static_cast<std::size_t>(__builtin_ctz(matches)); }

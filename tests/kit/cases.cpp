@@ -1,5 +1,6 @@
 #include "tests/kit/cases.h"
 
+#include <algorithm>
 #include <limits>
 #include <utility>
 
@@ -260,11 +261,42 @@ std::string Judge(const Case& c, const std::u16string& got, const EntrySource& e
   return problem;
 }
 
+namespace {
+
+// A long filter, kept from one call, written over in the caller's buffer before the next: each of
+// its terms' 'e's in turn made a 'z', in a buffer on whole words and in one a unit past them. The
+// call after must answer for the filter as it now stands (from 0: the first entry holding 'e' and
+// 'z'), never for the one kept. One problem per such call, "" when it is right.
+std::vector<std::string> JudgeFiltersWrittenOver(const Calls& calls, const EntrySource& entry) {
+  const std::u16string filter = Repeated(u"e;", 230);
+  int first = 0;
+  for (;; ++first) {
+    std::u16string text = entry(first);
+    for (char16_t& unit : text) unit = unit >= u'A' && unit <= u'Z' ? static_cast<char16_t>(unit - u'A' + u'a') : unit;
+    if (text.find(u'e') != std::u16string::npos && text.find(u'z') != std::u16string::npos) break;
+  }
+  std::vector<std::string> problems;
+  alignas(8) char16_t buffer[1 + 230 + 1];
+  for (char16_t* const text : {buffer, buffer + 1}) {
+    for (std::size_t at = 0; at < filter.size(); at += 2) {
+      std::copy(filter.c_str(), filter.c_str() + filter.size() + 1, text);
+      Answer(calls, Operation::TermFilter, text, 0);
+      text[at] = u'z';
+      const Case c{Operation::TermFilter, std::u16string_view(text, filter.size()), 0, first, nullptr, nullptr};
+      problems.push_back(Judge(c, Answer(calls, Operation::TermFilter, text, 0), entry));
+    }
+  }
+  return problems;
+}
+
+}  // namespace
+
 std::vector<std::string> JudgeEveryCase(const Calls& calls) {
   const EntrySource entry = [&](int i) { return Answer(calls, Operation::Lookup, nullptr, i); };
   const CaseList list(entry);
   std::vector<std::string> problems;
   for (const Case& c : list.All()) problems.push_back(Judge(c, Answer(calls, c.operation, c.Text(), c.number), entry));
+  for (std::string& problem : JudgeFiltersWrittenOver(calls, entry)) problems.push_back(std::move(problem));
   return problems;
 }
 
