@@ -657,22 +657,33 @@ bool WidenAsOwnValuesWords(const char* text, std::size_t length, char16_t* out) 
     for (std::size_t w = 0; w < 4; ++w) widen(words[w], to + 4 * w);
     return true;
   };
+  // Eight bytes, in two words, as the step takes sixteen.
+  const auto eight = [&](const char* from, char16_t* to) {
+    std::uint32_t words[2];
+    std::memcpy(words, from, sizeof words);
+    if (((words[0] | words[1]) & 0x80808080u) != 0 && (controls(words[0]) | controls(words[1])) != 0) return false;
+    widen(words[0], to);
+    widen(words[1], to + 4);
+    return true;
+  };
   if (length >= 16) {
     const char* from = text;
     char16_t* to = out;
     for (const char* const last = text + length - 16; from <= last; from += 16, to += 16) {
       if (!step(from, to)) return false;
     }
-    return from == text + length || step(text + length - 16, out + length - 16);
+    // Fewer than sixteen left: eight, and the last eight overlapping those before.
+    const char* const end = text + length;
+    if (end - from >= 8) {
+      if (!eight(from, to)) return false;
+      from += 8;
+    }
+    return from == end || eight(end - 8, out + length - 8);
   }
   // Shorter: eight bytes, four, and the rest one at a time.
   std::size_t i = 0;
   if (length >= 8) {
-    std::uint32_t words[2];
-    std::memcpy(words, text, sizeof words);
-    if ((controls(words[0]) | controls(words[1])) != 0) return false;
-    widen(words[0], out);
-    widen(words[1], out + 4);
+    if (!eight(text, out)) return false;
     i = 8;
   }
   if (i + 4 <= length) {

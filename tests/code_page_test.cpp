@@ -32,19 +32,28 @@ TEST(CodePage, EveryByteSurvivesTheRoundTrip) {
 }
 
 // Widening goes many bytes at a time where it can: every byte, at every place in a run, in runs
-// of every length up to a few vectors, with and without the bytes 0x80-0x9F among them.
+// of every length up to a few vectors, with and without the bytes 0x80-0x9F among them. Where
+// vectors run beside the baseline, the baseline's words are held to it too.
 TEST(CodePage, WideningAgreesByteByByte) {
   std::string bytes;
   for (int byte = 1; byte < 256; ++byte) bytes += static_cast<char>(byte);
   bytes += std::string(bytes.rbegin(), bytes.rend()) + std::string(70, 'a');
-  for (std::size_t from = 0; from + 70 <= bytes.size(); from += 3) {
-    for (std::size_t length = 0; length <= 70; ++length) {
-      char16_t out[72];
-      out[length] = u'#';
-      EXPECT_EQ(ToWide(bytes.data() + from, length, out), out + length);
-      EXPECT_EQ(out[length], u'#') << "wrote past the end";
-      for (std::size_t i = 0; i < length; ++i) {
-        ASSERT_EQ(out[i], kit::CharOfByte(static_cast<unsigned char>(bytes[from + i]))) << from << " " << i;
+  using Widen = char16_t* (*)(const char*, std::size_t, char16_t*);
+#if defined(TUNELEDGER_VECTORS_BESIDE)
+  const Widen widens[] = {ToWide, ToWideBaseline};
+#else
+  const Widen widens[] = {ToWide};
+#endif
+  for (const Widen widen : widens) {
+    for (std::size_t from = 0; from + 70 <= bytes.size(); from += 3) {
+      for (std::size_t length = 0; length <= 70; ++length) {
+        char16_t out[72];
+        out[length] = u'#';
+        EXPECT_EQ(widen(bytes.data() + from, length, out), out + length);
+        EXPECT_EQ(out[length], u'#') << "wrote past the end";
+        for (std::size_t i = 0; i < length; ++i) {
+          ASSERT_EQ(out[i], kit::CharOfByte(static_cast<unsigned char>(bytes[from + i]))) << from << " " << i;
+        }
       }
     }
   }

@@ -13,8 +13,6 @@
 // for integer and pointer arguments.
 #include "tests/wince_loader/coredll.h"
 
-#include <pthread.h>
-
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
@@ -37,18 +35,24 @@ void Misuse(const std::string& what) {
   if (misuse.find(what) == std::string::npos) misuse += (misuse.empty() ? "" : "; ") + what;
 }
 
-// TLS: slot i is pthread key keys[i] while taken[i]. A slot's flag is set (under the lock) only
-// after its key is made, and read without the lock by TlsGetValue, which every call of the
-// library makes: CE's own reads the thread's slot in a few instructions, and a lock there would
-// count the stand-in's work as the library's in bench/builds.sh.
-pthread_key_t keys[TlsSlots];
+// TLS: each thread's values in an array of its own, each value counting only while its slot is
+// in the taking it was set in (the slot's generation, which each TlsAlloc moves on), so that a
+// new slot reads null on every thread. TlsGetValue, which every call of the library makes, reads
+// without the lock: CE's own reads the thread's slot in a few instructions, and a lock or a
+// library call there would count the stand-in's work as the library's in bench/builds.sh.
+struct Value {
+  void* value;
+  std::uint32_t generation;
+};
+thread_local Value values[TlsSlots];
+std::atomic<std::uint32_t> generations[TlsSlots];
 std::atomic<bool> taken[TlsSlots];
 
 DWORD TlsAlloc() {
   std::lock_guard<std::mutex> hold(state_lock);
   for (int slot = 0; slot < TlsSlots; ++slot) {
     if (taken[slot]) continue;
-    if (pthread_key_create(&keys[slot], nullptr) != 0) return TlsOutOfIndexes;
+    generations[slot].fetch_add(1, std::memory_order_relaxed);
     taken[slot].store(true, std::memory_order_release);
     return static_cast<DWORD>(slot);
   }
@@ -66,18 +70,22 @@ BOOL TlsFree(DWORD slot) {
   if (!Taken(slot, "TlsFree")) return 0;
   std::lock_guard<std::mutex> hold(state_lock);
   taken[slot].store(false, std::memory_order_release);
-  pthread_key_delete(keys[slot]);
   return 1;
 }
 
 void* TlsGetValue(DWORD slot) {
-  if (slot < TlsSlots && taken[slot].load(std::memory_order_acquire)) return pthread_getspecific(keys[slot]);
+  if (slot < TlsSlots && taken[slot].load(std::memory_order_acquire)) {
+    const Value value = values[slot];
+    return value.generation == generations[slot].load(std::memory_order_relaxed) ? value.value : nullptr;
+  }
   Taken(slot, "TlsGetValue");  // reports the misuse
   return nullptr;
 }
 
 BOOL TlsSetValue(DWORD slot, void* value) {
-  return Taken(slot, "TlsSetValue") && pthread_setspecific(keys[slot], value) == 0;
+  if (!Taken(slot, "TlsSetValue")) return 0;
+  values[slot] = {value, generations[slot].load(std::memory_order_relaxed)};
+  return 1;
 }
 
 // The process heap: blocks from malloc, each remembered until it is freed.
