@@ -10,6 +10,10 @@
 namespace tuneledger {
 namespace {
 
+// `RareFolds`: whether the bytes the scan loop passes first to AnyMatch and Matches (the rarest,
+// and the third) may be letters. Where neither is, their comparisons need no case bit, one
+// instruction less a vector in the step every place pays.
+template <bool RareFolds>
 struct NeonLanes {
   static constexpr std::size_t Width = 32;
 
@@ -31,6 +35,11 @@ struct NeonLanes {
     return vceqq_u8(vorrq_u8(text, pattern.case_bit), pattern.bytes);
   }
 
+  static uint8x16_t EqualRare(uint8x16_t text, const Pattern& pattern) {
+    if constexpr (RareFolds) return Equal(text, pattern);
+    return vceqq_u8(text, pattern.bytes);
+  }
+
   // NEON has no byte mask: each lane keeps its own bit of a byte, its place's (the lanes of the
   // even places 1, 4, 16, 64 across each four, those of the odd ones 2, 8, 32, 128), and two
   // pairwise additions gather the 32 places' bits in one 32-bit word. Moving a mask to a core
@@ -39,8 +48,8 @@ struct NeonLanes {
   // the rarest byte.
   static std::uint32_t Matches(const char* at_rare, const Pattern& rare, const char* at_other, const Pattern& other) {
     const uint8x16x2_t rare_text = Load(at_rare), other_text = Load(at_other);
-    const uint8x16_t even = vandq_u8(Equal(rare_text.val[0], rare), Equal(other_text.val[0], other));
-    const uint8x16_t odd = vandq_u8(Equal(rare_text.val[1], rare), Equal(other_text.val[1], other));
+    const uint8x16_t even = vandq_u8(EqualRare(rare_text.val[0], rare), Equal(other_text.val[0], other));
+    const uint8x16_t odd = vandq_u8(EqualRare(rare_text.val[1], rare), Equal(other_text.val[1], other));
     const uint8x16_t bits = vorrq_u8(vandq_u8(even, vreinterpretq_u8_u32(vdupq_n_u32(0x40100401u))),
                                      vandq_u8(odd, vreinterpretq_u8_u32(vdupq_n_u32(0x80200802u))));
     const uint8x8_t pairs = vpadd_u8(vget_low_u8(bits), vget_high_u8(bits));
@@ -52,7 +61,7 @@ struct NeonLanes {
   // asked after it, shares its load and comparisons.
   static bool AnyMatch(const char* at_rare, const Pattern& rare, const char*, const Pattern&) {
     const uint8x16x2_t text = Load(at_rare);
-    const uint8x16_t kept = vorrq_u8(Equal(text.val[0], rare), Equal(text.val[1], rare));
+    const uint8x16_t kept = vorrq_u8(EqualRare(text.val[0], rare), EqualRare(text.val[1], rare));
     const uint32x2_t halves = vreinterpret_u32_u8(vorr_u8(vget_low_u8(kept), vget_high_u8(kept)));
     return (vget_lane_u32(halves, 0) | vget_lane_u32(halves, 1)) != 0;  // two core registers in one move
   }
@@ -63,11 +72,13 @@ struct NeonLanes {
 }  // namespace
 
 const char* FindFoldedNeon(const char* begin, const char* end, const Needle& needle) {
-  return FindByRareBytes<NeonLanes>(begin, end, needle);
+  if (RareBytesFold(needle)) return FindByRareBytes<NeonLanes<true>>(begin, end, needle);
+  return FindByRareBytes<NeonLanes<false>>(begin, end, needle);
 }
 
 std::uint64_t EntriesHoldingNeon(const Needle& needle, int base, std::uint64_t entries) {
-  return MarkByRareBytes<NeonLanes>(needle, base, entries);
+  if (RareBytesFold(needle)) return MarkByRareBytes<NeonLanes<true>>(needle, base, entries);
+  return MarkByRareBytes<NeonLanes<false>>(needle, base, entries);
 }
 
 }  // namespace tuneledger

@@ -43,6 +43,12 @@ static inline bool EqualsAt(const char* at, const Needle& needle) {
 // byte, which stands only as itself. So each byte's test is exact.
 static inline char CaseBit(char byte) { return byte >= 'a' && byte <= 'z' ? 0x20 : 0; }
 
+// Whether the bytes a vector kernel asks about first, the rarest and the third, include a letter,
+// which a comparison must find in either case (CaseBit).
+static inline bool RareBytesFold(const Needle& needle) {
+  return CaseBit(needle.bytes[needle.rare]) != 0 || CaseBit(needle.bytes[needle.third]) != 0;
+}
+
 // Each step looks at Lanes::Width start positions at once. A quick test keeps the positions
 // where the needle's two rarest bytes stand (the vector kernels: and a third), and each position
 // it keeps is compared whole, its first bytes in one word; a needle of three bytes or fewer needs
