@@ -90,9 +90,10 @@ std::size_t UnitsLeftInPage(const char16_t* at) {
 }
 
 #if !defined(__SSE2__)
-// Whether the bytes at `a` up to `end` (a multiple of 16 of them) and those at `b` are the same,
+// Whether the bytes at `a` up to `end` (a multiple of 32 of them) and those at `b` are the same,
 // both on whole words, as a caller's text and the kept copy mostly are: a 32-bit processor
-// loads two words in one instruction (ARM's LDRD) only from such a place.
+// loads two words in one instruction (ARM's LDRD) only from such a place. (Two tests a step:
+// one for all four pairs keeps too many values for ARM's registers.)
 bool SameAlignedSteps(const char* a, const char* b, const char* const end) {
   for (; a != end; a += 32, b += 32) {
     std::uint64_t here[4], there[4];
@@ -105,8 +106,8 @@ bool SameAlignedSteps(const char* a, const char* b, const char* const end) {
 }
 
 // Whether the `count` units at `text` and at `kept` are the same, sixteen bytes a step in words
-// (SameUnitsInPageSse2 and SameUnitsInPageNeon take the steps in vectors), then a unit at a time.
-// Reads nothing past them.
+// (32 where both lie on whole words; SameUnitsInPageSse2 and SameUnitsInPageNeon take the steps
+// in vectors), then a unit at a time. Reads nothing past them.
 TUNELEDGER_READS_WITHIN_PAGES bool SameUnitsInPage(const char16_t* text, const char16_t* kept, std::size_t count) {
   const auto* a = reinterpret_cast<const char*>(text);
   const auto* b = reinterpret_cast<const char*>(kept);
