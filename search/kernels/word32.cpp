@@ -4,6 +4,10 @@
 // CE DLL.
 #include <cstdint>
 
+#if defined(__ARM_FEATURE_SIMD32)
+#include <arm_acle.h>
+#endif
+
 #include "search/kernels/lowest_bit.h"
 #include "search/kernels/scan_loop.h"
 #include "search/kernels/word_lanes.h"
@@ -25,6 +29,17 @@ struct WordPairLanes {
 
   static std::uint32_t Broadcast(char byte) { return Half::Broadcast(byte); }
 
+  // A mark in each byte of `word` that is zero: with ARM's byte arithmetic 1 exactly there (a
+  // saturating 1 less each byte, UQSUB8), in two instructions fewer than the words' three-step
+  // test (Half::ZeroBytes), which it falls back on elsewhere.
+  static std::uint32_t ZeroBytes(std::uint32_t word) {
+#if defined(__ARM_FEATURE_SIMD32)
+    return static_cast<std::uint32_t>(__uqsub8(0x01010101u, word));
+#else
+    return Half::ZeroBytes(word);
+#endif
+  }
+
   // The lanes where the text at `at` differs from the rarest byte (as Half::Differ).
   static std::uint32_t DifferRare(const char* at, std::uint32_t rare) {
     if constexpr (RareFolds) return Half::Differ(at, rare);
@@ -33,15 +48,15 @@ struct WordPairLanes {
 
   // Bytes 0-3 in the low half, 4-7 in the high one, each as Half marks them.
   static std::uint64_t Matches(const char* at_rare, std::uint32_t rare, const char* at_other, std::uint32_t other) {
-    const std::uint32_t low = Half::ZeroBytes(DifferRare(at_rare, rare) | Half::Differ(at_other, other));
+    const std::uint32_t low = ZeroBytes(DifferRare(at_rare, rare) | Half::Differ(at_other, other));
     const std::uint32_t high =
-        Half::ZeroBytes(DifferRare(at_rare + Half::Width, rare) | Half::Differ(at_other + Half::Width, other));
+        ZeroBytes(DifferRare(at_rare + Half::Width, rare) | Half::Differ(at_other + Half::Width, other));
     return std::uint64_t{high} << 32 | low;
   }
 
   // Whether the rarest byte stands at any place of a step (as Half::AnyMatch).
   static bool AnyMatch(const char* at_rare, std::uint32_t rare, const char*, std::uint32_t) {
-    return (Half::ZeroBytes(DifferRare(at_rare, rare)) | Half::ZeroBytes(DifferRare(at_rare + Half::Width, rare))) != 0;
+    return (ZeroBytes(DifferRare(at_rare, rare)) | ZeroBytes(DifferRare(at_rare + Half::Width, rare))) != 0;
   }
 
   static std::size_t FirstLane(std::uint64_t matches) { return static_cast<std::size_t>(LowestBit(matches)) / 8; }
