@@ -46,7 +46,7 @@ struct WordPairLanes {
     return Half::Load(at) ^ rare;
   }
 
-  // Bytes 0-3 in the low half, 4-7 in the high one, each as Half marks them.
+  // Bytes 0-3 in the low half, 4-7 in the high one, each marked as ZeroBytes marks it.
   static std::uint64_t Matches(const char* at_rare, std::uint32_t rare, const char* at_other, std::uint32_t other) {
     const std::uint32_t low = ZeroBytes(DifferRare(at_rare, rare) | Half::Differ(at_other, other));
     const std::uint32_t high =
