@@ -385,10 +385,6 @@ TUNELEDGER_READS_WITHIN_PAGES bool SameUnitsFromEachEnd(const char16_t* text, co
   return differ == 0;
 }
 
-}  // namespace
-
-namespace {
-
 // SameUnits for a text too long to compare from each end, a page of the text at a time: out of
 // line, so that the short texts, nearly all, take no frame for the loops' registers.
 [[gnu::noinline]] bool SameUnitsPageByPage(const char16_t* text, const char16_t* kept, std::size_t count) {

@@ -138,7 +138,8 @@ void RunListedCases(const kit::Calls& calls, const char* found) {
 #endif
   const std::vector<std::string> problems = kit::JudgeEveryCase(used);
   for (const std::string& problem : problems) Check(problem.empty(), std::string(found) + ": " + problem);
-  std::printf("listed cases, calls found %s: %d run\n", found, static_cast<int>(problems.size()));
+  std::printf("listed cases and a filter written over, calls found %s: %d answers judged\n", found,
+              static_cast<int>(problems.size()));
 }
 
 std::string Numbers(DWORD high, DWORD low) {

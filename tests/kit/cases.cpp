@@ -268,7 +268,8 @@ namespace {
 // call after must answer for the filter as it now stands (from 0: the first entry holding 'e' and
 // 'z'), never for the one kept. One problem per such call, "" when it is right.
 std::vector<std::string> JudgeFiltersWrittenOver(const Calls& calls, const EntrySource& entry) {
-  const std::u16string filter = Repeated(u"e;", 230);
+  constexpr std::size_t Units = 230;
+  const std::u16string filter = Repeated(u"e;", Units);
   int first = 0;
   for (;; ++first) {
     std::u16string text = entry(first);
@@ -276,7 +277,7 @@ std::vector<std::string> JudgeFiltersWrittenOver(const Calls& calls, const Entry
     if (text.find(u'e') != std::u16string::npos && text.find(u'z') != std::u16string::npos) break;
   }
   std::vector<std::string> problems;
-  alignas(8) char16_t buffer[1 + 230 + 1];
+  alignas(8) char16_t buffer[1 + Units + 1];  // a unit before it, and its terminator
   for (char16_t* const text : {buffer, buffer + 1}) {
     for (std::size_t at = 0; at < filter.size(); at += 2) {
       std::copy(filter.c_str(), filter.c_str() + filter.size() + 1, text);

@@ -1,7 +1,8 @@
 // Stand-ins for the functions of COREDLL.dll, CE's system DLL, that the stand-in loader binds a
 // DLL's imports to: each written from the documented behaviour of the CE function, on what Linux
-// has (TLS slots in an array of each thread's own, the process heap on malloc, critical
-// sections on recursive mutexes), and each counting what it holds so that a test can see what a DLL left behind.
+// has (TLS slots in an array of each thread's own, the process heap on malloc, critical sections on
+// recursive mutexes), and each counting what it holds so that a test can see what a DLL left
+// behind.
 #ifndef TUNELEDGER_TESTS_WINCE_LOADER_COREDLL_H
 #define TUNELEDGER_TESTS_WINCE_LOADER_COREDLL_H
 

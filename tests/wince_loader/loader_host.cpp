@@ -250,7 +250,8 @@ void FirstLoad(Process& process, const std::string& path) {
   if (calls.Complete()) {
     const std::vector<std::string> problems = kit::JudgeEveryCase(calls);
     for (const std::string& case_problem : problems) Check(case_problem.empty(), "listed case: " + case_problem);
-    std::printf("listed cases, calls found by ordinal: %d run\n", static_cast<int>(problems.size()));
+    std::printf("listed cases and a filter written over, calls found by ordinal: %d answers judged\n",
+                static_cast<int>(problems.size()));
     std::printf("paging against the reference model: %d pages\n", PageThrough(calls));
     std::printf("heap blocks held by the DLL with one thread's texts: %d\n", coredll::HeldHeapBlocks());
     Check(coredll::HeldHeapBlocks() == 1, "one heap block for the one calling thread's texts");
