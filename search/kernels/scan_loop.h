@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "data/chart_table.h"
 #include "search/kernels/find_folded.h"
@@ -49,6 +50,28 @@ static inline bool RareBytesFold(const Needle& needle) {
   return CaseBit(needle.bytes[needle.rare]) != 0 || CaseBit(needle.bytes[needle.third]) != 0;
 }
 
+// Whether `Lanes` finds the steps that hold the rarest byte itself: a word kernel, whose loop of
+// words on whole words, out of line, takes fewer instructions a step than a loop that keeps the
+// scan's values beside it (RareStepAfter).
+template <typename Lanes, typename = void>
+struct StepsToRareItself : std::false_type {};
+template <typename Lanes>
+struct StepsToRareItself<Lanes, std::void_t<decltype(&Lanes::RareStepAfter)>> : std::true_type {};
+
+// Whether the step at `p` holds the rarest byte; if not, where the loop goes on: for most lanes
+// the next step (`p` stays), for those that find the steps themselves the first that holds it
+// (`p` moves there, possibly past `last_start`: the loop's test then ends it).
+template <typename Lanes, typename Pattern>
+[[gnu::always_inline]] inline static bool HoldsRare(const char*& p, const char* last_start, const Needle& needle,
+                                                    const Pattern& rare) {
+  if (Lanes::AnyMatch(p + needle.rare, rare, p + needle.rare, rare)) return true;
+  if constexpr (StepsToRareItself<Lanes>::value) {
+    p = Lanes::RareStepAfter(p + needle.rare, last_start + needle.rare, rare) - needle.rare;
+    return p <= last_start;
+  }
+  return false;
+}
+
 // Each step looks at Lanes::Width start positions at once. A quick test keeps the positions
 // where the needle's two rarest bytes stand (the vector kernels: and a third), and each position
 // it keeps is compared whole, its first bytes in one word; a needle of three bytes or fewer needs
@@ -64,7 +87,7 @@ static const char* FindByRareBytes(const char* begin, const char* end, const Nee
   const auto third = Lanes::Broadcast(needle.bytes[needle.third]);
   const bool tested_whole = Lanes::Exact && needle.length <= 3;
   for (const char* p = begin; p <= last_start; p += Lanes::Width) {
-    if (!Lanes::AnyMatch(p + needle.rare, rare, p + needle.other, other)) continue;
+    if (!HoldsRare<Lanes>(p, last_start, needle, rare)) continue;
     auto matches = Lanes::Matches(p + needle.rare, rare, p + needle.other, other);
     // The vector kernels ask a third byte too, where the first two stand: a place the test keeps
     // costs more than asking. (The word kernels keep their registers for the loop.)
@@ -105,8 +128,8 @@ static std::uint64_t MarkByRareBytes(const Needle& needle, int base, std::uint64
     for (const char* p = EntryBytes + EntryOffsets[entry]; p <= last_start;) {
       // Each candidate entry holds the needle's bytes (the entry rows chose it), so a step mostly
       // holds the rarest: where the test costs little more than asking, it is not asked first.
-      if (!Lanes::CheapMatches && !Lanes::AnyMatch(p + needle.rare, rare, p + needle.other, other)) {
-        p += Lanes::Width;
+      if (!Lanes::CheapMatches && !HoldsRare<Lanes>(p, last_start, needle, rare)) {
+        if (!StepsToRareItself<Lanes>::value) p += Lanes::Width;
         continue;
       }
       auto matches = Lanes::Matches(p + needle.rare, rare, p + needle.other, other);
