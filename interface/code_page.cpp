@@ -90,43 +90,75 @@ std::size_t UnitsLeftInPage(const char16_t* at) {
 }
 
 #if !defined(__SSE2__)
-// Whether the bytes at `a` up to `end` (a multiple of 32 of them) and those at `b` are the same,
-// both on whole words, as a caller's text and the kept copy mostly are: a 32-bit processor
-// loads two words in one instruction (ARM's LDRD) only from such a place. (Two tests a step:
-// one for all four pairs keeps too many values for ARM's registers.)
-bool SameAlignedSteps(const char* a, const char* b, const char* const end) {
-  for (; a != end; a += 32, b += 32) {
-    std::uint64_t here[4], there[4];
-    std::memcpy(here, __builtin_assume_aligned(a, 4), sizeof here);
-    std::memcpy(there, __builtin_assume_aligned(b, 4), sizeof there);
-    if (((here[0] ^ there[0]) | (here[1] ^ there[1])) != 0) return false;
-    if (((here[2] ^ there[2]) | (here[3] ^ there[3])) != 0) return false;
+// Whether the sixteen bytes at `a` and at `b` are the same, in four words each.
+bool SameSixteen(const char* a, const char* b) {
+  std::uint32_t here[4], there[4];
+  std::memcpy(here, a, sizeof here);
+  std::memcpy(there, b, sizeof there);
+  return ((here[0] ^ there[0]) | (here[1] ^ there[1]) | (here[2] ^ there[2]) | (here[3] ^ there[3])) == 0;
+}
+
+// Whether the bytes at `a` up to `end` (a multiple of sixteen of them) and those at `b` are the
+// same, both on whole words, as a caller's text and the kept copy mostly are.
+bool SameAlignedSteps(const char* a, const char* b, const char* end) {
+#if defined(__arm__)
+  // ARM loads four words in one instruction (LDM) from such a place, and steps on with it: twelve
+  // instructions a step, where compilers take fourteen or more. (Registers chosen here, not by
+  // the compiler, since LDM loads a list of them in the order of their numbers; r7, r9 and r11
+  // are left alone, as an ABI may keep one of them for itself.) A step that differs sets `end`
+  // to null, which `a` never is.
+  if (a == end) return true;
+  asm("1:\n\t"
+      "ldm %[a]!, {r4, r5, r6, r8}\n\t"
+      "ldm %[b]!, {r3, r10, r12, lr}\n\t"
+      "eor r4, r4, r3\n\t"
+      "eor r5, r5, r10\n\t"
+      "eor r6, r6, r12\n\t"
+      "eor r8, r8, lr\n\t"
+      "orr r4, r4, r5\n\t"
+      "orr r6, r6, r8\n\t"
+      "orrs r4, r4, r6\n\t"
+      "bne 2f\n\t"
+      "cmp %[a], %[end]\n\t"
+      "bne 1b\n\t"
+      "b 3f\n"
+      "2:\n\t"
+      "mov %[end], #0\n"
+      "3:"
+      : [a] "+r"(a), [b] "+r"(b), [end] "+r"(end)
+      :
+      : "r3", "r4", "r5", "r6", "r8", "r10", "r12", "lr", "cc", "memory");
+  return a == end;
+#else
+  for (; a != end; a += 16, b += 16) {
+    if (!SameSixteen(a, b)) return false;
   }
   return true;
+#endif
 }
 
 // Whether the `count` units at `text` and at `kept` are the same, sixteen bytes a step in words
-// (32 where both lie on whole words; SameUnitsInPageSse2 and SameUnitsInPageNeon take the steps
-// in vectors), then a unit at a time. Reads nothing past them.
+// (SameUnitsInPageSse2 and SameUnitsInPageNeon take the steps in vectors), the last step
+// overlapping those before; fewer than eight units one at a time. Reads nothing past them.
 TUNELEDGER_READS_WITHIN_PAGES bool SameUnitsInPage(const char16_t* text, const char16_t* kept, std::size_t count) {
   const auto* a = reinterpret_cast<const char*>(text);
   const auto* b = reinterpret_cast<const char*>(kept);
   const std::size_t bytes = count * sizeof(char16_t);
-  std::size_t at = 0;
+  if (bytes < 16) {
+    for (std::size_t unit = 0; unit < count; ++unit) {
+      if (text[unit] != kept[unit]) return false;
+    }
+    return true;
+  }
+  const std::size_t steps = bytes / 16 * 16;
   if ((reinterpret_cast<std::uintptr_t>(a) | reinterpret_cast<std::uintptr_t>(b)) % 4 == 0) {
-    at = bytes / 32 * 32;
-    if (!SameAlignedSteps(a, b, a + at)) return false;
+    if (!SameAlignedSteps(a, b, a + steps)) return false;
+  } else {
+    for (std::size_t at = 0; at < steps; at += 16) {
+      if (!SameSixteen(a + at, b + at)) return false;
+    }
   }
-  for (; at + 16 <= bytes; at += 16) {
-    std::uint32_t here[4], there[4];
-    std::memcpy(here, a + at, sizeof here);
-    std::memcpy(there, b + at, sizeof there);
-    if (((here[0] ^ there[0]) | (here[1] ^ there[1]) | (here[2] ^ there[2]) | (here[3] ^ there[3])) != 0) return false;
-  }
-  for (std::size_t unit = at / sizeof(char16_t); unit < count; ++unit) {
-    if (text[unit] != kept[unit]) return false;
-  }
-  return true;
+  return steps == bytes || SameSixteen(a + bytes - 16, b + bytes - 16);
 }
 #endif
 
