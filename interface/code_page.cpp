@@ -662,7 +662,7 @@ bool WidenAsOwnValuesWords(const char* text, std::size_t length, char16_t* out) 
   };
   // Each byte of `word` in a 16-bit lane of its own: the first two in one word, the last two in
   // another (ARM's UXTB16 takes bytes 0 and 2, or 1 and 3, into the lanes of one word).
-  const auto widen = [](std::uint32_t word, char16_t* units) {
+  const auto widened = [](std::uint32_t word) {
 #if defined(__ARM_FEATURE_SIMD32)
     const std::uint32_t even = EvenBytes(word), odd = EvenBytes(word >> 8 | word << 24);
     const std::uint32_t first = (even & 0xFFFFu) | odd << 16, last = even >> 16 | (odd & 0xFFFF0000u);
@@ -670,12 +670,17 @@ bool WidenAsOwnValuesWords(const char* text, std::size_t length, char16_t* out) 
     const std::uint32_t first = (word & 0xFFu) | (word & 0xFF00u) << 8;
     const std::uint32_t last = (word >> 16 & 0xFFu) | (word >> 8 & 0xFF0000u);
 #endif
-    std::memcpy(units, &first, sizeof first);
-    std::memcpy(units + 2, &last, sizeof last);
+    return std::uint64_t{last} << 32 | first;
+  };
+  const auto widen = [&](std::uint32_t word, char16_t* units) {
+    const std::uint64_t four = widened(word);
+    std::memcpy(units, &four, sizeof four);
   };
   // Sixteen bytes a step, the last step overlapping those before, as the vector loops do. Most
   // entries hold no byte of 0x80 or more, which one test of the four words tells; only a step
   // that holds one asks whether it lies in 0x80-0x9F.
+  // (`to` on a whole word, where a 32-bit processor stores two words in one instruction: ARM's
+  // STRD.)
   const auto step = [&](const char* from, char16_t* to) {
     std::uint32_t words[4];
     std::memcpy(words, from, sizeof words);
@@ -683,7 +688,8 @@ bool WidenAsOwnValuesWords(const char* text, std::size_t length, char16_t* out) 
         (controls(words[0]) | controls(words[1]) | controls(words[2]) | controls(words[3])) != 0) {
       return false;
     }
-    for (std::size_t w = 0; w < 4; ++w) widen(words[w], to + 4 * w);
+    const std::uint64_t units[4] = {widened(words[0]), widened(words[1]), widened(words[2]), widened(words[3])};
+    std::memcpy(__builtin_assume_aligned(to, 4), units, sizeof units);
     return true;
   };
   // Eight bytes, in two words, as the step takes sixteen.
@@ -698,6 +704,12 @@ bool WidenAsOwnValuesWords(const char* text, std::size_t length, char16_t* out) 
   if (length >= 16) {
     const char* from = text;
     char16_t* to = out;
+    // The first byte alone where that puts the rest of `out` on whole words.
+    if (reinterpret_cast<std::uintptr_t>(to) % 4 != 0) {
+      const auto byte = static_cast<unsigned char>(*from++);
+      if (static_cast<unsigned char>(byte - 0x80) < 0x20) return false;
+      *to++ = byte;
+    }
     for (const char* const last = text + length - 16; from <= last; from += 16, to += 16) {
       if (!step(from, to)) return false;
     }

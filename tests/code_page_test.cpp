@@ -44,15 +44,19 @@ TEST(CodePage, WideningAgreesByteByByte) {
 #else
   const Widen widens[] = {ToWide};
 #endif
+  // Written on whole words and a unit past them, as a hit's number before an entry leaves it.
+  alignas(4) char16_t buffer[73];
   for (const Widen widen : widens) {
-    for (std::size_t from = 0; from + 70 <= bytes.size(); from += 3) {
-      for (std::size_t length = 0; length <= 70; ++length) {
-        char16_t out[72];
-        out[length] = u'#';
-        EXPECT_EQ(widen(bytes.data() + from, length, out), out + length);
-        EXPECT_EQ(out[length], u'#') << "wrote past the end";
-        for (std::size_t i = 0; i < length; ++i) {
-          ASSERT_EQ(out[i], kit::CharOfByte(static_cast<unsigned char>(bytes[from + i]))) << from << " " << i;
+    for (char16_t* const out : {buffer, buffer + 1}) {
+      for (std::size_t from = 0; from + 70 <= bytes.size(); ++from) {
+        for (std::size_t length = 0; length <= 70; ++length) {
+          out[length] = u'#';
+          EXPECT_EQ(widen(bytes.data() + from, length, out), out + length);
+          EXPECT_EQ(out[length], u'#') << "wrote past the end";
+          for (std::size_t i = 0; i < length; ++i) {
+            ASSERT_EQ(out[i], kit::CharOfByte(static_cast<unsigned char>(bytes[from + i])))
+                << from << " " << i << " " << (out - buffer);
+          }
         }
       }
     }
