@@ -36,24 +36,26 @@ void Misuse(const std::string& what) {
 }
 
 // TLS: each thread's values in an array of its own, each value counting only while its slot is
-// in the taking it was set in (the slot's generation, which each TlsAlloc moves on), so that a
-// new slot reads null on every thread. TlsGetValue, which every call of the library makes, reads
-// without the lock: CE's own reads the thread's slot in a few instructions, and a lock or a
-// library call there would count the stand-in's work as the library's in bench/builds.sh.
+// in the taking it was set in. A slot's generation moves on at each TlsAlloc and TlsFree, odd
+// while the slot is taken, so that a new slot reads null on every thread and a slot given back
+// is told from one taken. TlsGetValue, which every call of the library makes, reads without the
+// lock and asks no more on its way to a value: CE's own reads the thread's slot in a few
+// instructions, and a lock or a library call there would count the stand-in's work as the
+// library's in bench/builds.sh.
 struct Value {
   void* value;
   std::uint32_t generation;
 };
 thread_local Value values[TlsSlots];
 std::atomic<std::uint32_t> generations[TlsSlots];
-std::atomic<bool> taken[TlsSlots];
+
+bool IsTaken(DWORD slot) { return generations[slot].load(std::memory_order_relaxed) % 2 == 1; }
 
 DWORD TlsAlloc() {
   std::lock_guard<std::mutex> hold(state_lock);
   for (int slot = 0; slot < TlsSlots; ++slot) {
-    if (taken[slot]) continue;
-    generations[slot].fetch_add(1, std::memory_order_relaxed);
-    taken[slot].store(true, std::memory_order_release);
+    if (IsTaken(static_cast<DWORD>(slot))) continue;
+    generations[slot].fetch_add(1, std::memory_order_release);
     return static_cast<DWORD>(slot);
   }
   return TlsOutOfIndexes;
@@ -61,7 +63,7 @@ DWORD TlsAlloc() {
 
 bool Taken(DWORD slot, const char* call) {
   std::lock_guard<std::mutex> hold(state_lock);
-  if (slot < TlsSlots && taken[slot]) return true;
+  if (slot < TlsSlots && IsTaken(slot)) return true;
   Misuse(std::string(call) + " on a slot not taken");
   return false;
 }
@@ -69,17 +71,24 @@ bool Taken(DWORD slot, const char* call) {
 BOOL TlsFree(DWORD slot) {
   if (!Taken(slot, "TlsFree")) return 0;
   std::lock_guard<std::mutex> hold(state_lock);
-  taken[slot].store(false, std::memory_order_release);
+  generations[slot].fetch_add(1, std::memory_order_release);
   return 1;
 }
 
-void* TlsGetValue(DWORD slot) {
-  if (slot < TlsSlots && taken[slot].load(std::memory_order_acquire)) {
-    const Value value = values[slot];
-    return value.generation == generations[slot].load(std::memory_order_relaxed) ? value.value : nullptr;
-  }
-  Taken(slot, "TlsGetValue");  // reports the misuse
+// A slot's value where it was never set on this thread (null), or where the slot isn't taken (a
+// misuse, reported).
+[[gnu::noinline]] void* TlsValueNotSet(DWORD slot) {
+  Taken(slot, "TlsGetValue");
   return nullptr;
+}
+
+void* TlsGetValue(DWORD slot) {
+  if (slot < TlsSlots) {
+    const Value value = values[slot];
+    // (A value set in a taking of the slot, whose generation is odd, while it is still taken.)
+    if (value.generation == generations[slot].load(std::memory_order_relaxed)) return value.value;
+  }
+  return TlsValueNotSet(slot);
 }
 
 BOOL TlsSetValue(DWORD slot, void* value) {
@@ -210,7 +219,7 @@ int HeldHeapBlocks() {
 int HeldTlsSlots() {
   std::lock_guard<std::mutex> hold(state_lock);
   int held = 0;
-  for (const auto& slot : taken) held += slot.load() ? 1 : 0;
+  for (DWORD slot = 0; slot < TlsSlots; ++slot) held += IsTaken(slot) ? 1 : 0;
   return held;
 }
 
