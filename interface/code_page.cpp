@@ -401,20 +401,29 @@ template <bool Vectors>
 #endif
 
 // Whether the `count` units at `text` and at `kept` are the same, for `Half` to 2 x `Half` units
-// (`Half`: 4 or 8) that lie in one page of the text: the first `Half` and the last `Half`, a word
-// for each four, overlapping where there are fewer than 2 x `Half`. (Fewer than four units cost
-// no more one by one.)
+// (`Half`: 4 or 8) that lie in one page of the text: the first `Half` and the last `Half`, in
+// machine words, overlapping where there are fewer than 2 x `Half`. (Fewer than four units cost
+// no more one by one.) Each word is loaded on its own: copied as arrays, they would pass through
+// the stack on a 32-bit processor.
 template <std::size_t Half>
 TUNELEDGER_READS_WITHIN_PAGES bool SameUnitsFromEachEnd(const char16_t* text, const char16_t* kept, std::size_t count) {
-  constexpr std::size_t Words = Half / 4;
-  std::uint64_t here[2 * Words], there[2 * Words];
-  std::memcpy(here, text, 8 * Words);
-  std::memcpy(here + Words, text + count - Half, 8 * Words);
-  std::memcpy(there, kept, 8 * Words);
-  std::memcpy(there + Words, kept + count - Half, 8 * Words);
-  std::uint64_t differ = 0;
-  for (std::size_t i = 0; i < 2 * Words; ++i) differ |= here[i] ^ there[i];
-  return differ == 0;
+#if UINTPTR_MAX > 0xFFFFFFFFu || defined(__wasm__)
+  using Word = std::uint64_t;
+#else
+  using Word = std::uint32_t;
+#endif
+  constexpr std::size_t Words = Half * sizeof(char16_t) / sizeof(Word);
+  const auto differ = [](const char16_t* here, const char16_t* there) {
+    Word bits = 0;
+    for (std::size_t i = 0; i < Words; ++i) {
+      Word a, b;
+      std::memcpy(&a, reinterpret_cast<const char*>(here) + i * sizeof(Word), sizeof a);
+      std::memcpy(&b, reinterpret_cast<const char*>(there) + i * sizeof(Word), sizeof b);
+      bits |= a ^ b;
+    }
+    return bits;
+  };
+  return (differ(text, kept) | differ(text + count - Half, kept + count - Half)) == 0;
 }
 
 // SameUnits for a text too long to compare from each end, a page of the text at a time: out of
