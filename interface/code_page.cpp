@@ -91,7 +91,7 @@ std::size_t UnitsLeftInPage(const char16_t* at) {
 
 #if !defined(__SSE2__)
 // Whether the sixteen bytes at `a` and at `b` are the same, in four words each.
-bool SameSixteen(const char* a, const char* b) {
+TUNELEDGER_READS_WITHIN_PAGES bool SameSixteen(const char* a, const char* b) {
   std::uint32_t here[4], there[4];
   std::memcpy(here, a, sizeof here);
   std::memcpy(there, b, sizeof there);
@@ -100,7 +100,7 @@ bool SameSixteen(const char* a, const char* b) {
 
 // Whether the bytes at `a` up to `end` (a multiple of sixteen of them) and those at `b` are the
 // same, both on whole words, as a caller's text and the kept copy mostly are.
-bool SameAlignedSteps(const char* a, const char* b, const char* end) {
+TUNELEDGER_READS_WITHIN_PAGES bool SameAlignedSteps(const char* a, const char* b, const char* end) {
 #if defined(__arm__)
   // ARM loads four words in one instruction (LDM) from such a place, and steps on with it: twelve
   // instructions a step, where compilers take fourteen or more. (Registers chosen here, not by
@@ -413,7 +413,8 @@ TUNELEDGER_READS_WITHIN_PAGES bool SameUnitsFromEachEnd(const char16_t* text, co
   using Word = std::uint32_t;
 #endif
   constexpr std::size_t Words = Half * sizeof(char16_t) / sizeof(Word);
-  const auto differ = [](const char16_t* here, const char16_t* there) {
+  // (A lambda takes the attributes of the function it is in only where they are said again.)
+  const auto differ = [](const char16_t* here, const char16_t* there) TUNELEDGER_READS_WITHIN_PAGES {
     Word bits = 0;
     for (std::size_t i = 0; i < Words; ++i) {
       Word a, b;
