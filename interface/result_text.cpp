@@ -86,7 +86,8 @@ static_assert(sizeof DigitPairs == (200 + 1) * sizeof(char16_t));
 void ComposeHit(char16_t* result, int index) {
   // The digits straight into place, last first, two at a time. (An index has at most five.)
   static_assert(LastEntryIndex < 100000);
-  const int count = 1 + (index >= 10) + (index >= 100) + (index >= 1000) + (index >= 10000);
+  // (Most indexes have four or five digits: asked first, in two comparisons.)
+  const int count = index >= 1000 ? 4 + (index >= 10000) : index >= 100 ? 3 : 1 + (index >= 10);
   char16_t* out = result + count;
   char16_t* digit = out;
   int rest = index;
