@@ -101,30 +101,42 @@ TUNELEDGER_READS_WITHIN_PAGES bool SameSixteen(const char* a, const char* b) {
 // Whether the bytes at `a` up to `end` (a multiple of sixteen of them) and those at `b` are the
 // same, both on whole words, as a caller's text and the kept copy mostly are.
 TUNELEDGER_READS_WITHIN_PAGES bool SameAlignedSteps(const char* a, const char* b, const char* end) {
-#if defined(__arm__)
-  // ARM loads four words in one instruction (LDM) from such a place, and steps on with it: twelve
-  // instructions a step, where compilers take fourteen or more. (Registers chosen here, not by
-  // the compiler, since LDM loads a list of them in the order of their numbers; r7, r9 and r11
-  // are left alone, as an ABI may keep one of them for itself.) A step that differs sets `end`
-  // to null, which `a` never is.
+#if defined(__arm__) && defined(__thumb2__)
+  // ARM loads four words in one instruction (LDM) from such a place, and steps on with it; TEQ
+  // compares two words, the next ones only while those before are equal (an IT block): eight
+  // instructions a step, and the loop's test once every two steps, entered at the second where
+  // their number is odd. Compilers take fourteen or more a step. (Registers chosen here, not by the compiler,
+  // since LDM loads a list of them in the order of their numbers; r7, r9 and r11 are left alone,
+  // as an ABI may keep one of them for itself.) A step that differs sets `end` to null, which
+  // `a` never is.
   if (a == end) return true;
-  asm("1:\n\t"
+  asm("sub r3, %[end], %[a]\n\t"
+      "tst r3, #16\n\t"
+      "bne 2f\n"
+      "1:\n\t"
       "ldm %[a]!, {r4, r5, r6, r8}\n\t"
       "ldm %[b]!, {r3, r10, r12, lr}\n\t"
-      "eor r4, r4, r3\n\t"
-      "eor r5, r5, r10\n\t"
-      "eor r6, r6, r12\n\t"
-      "eor r8, r8, lr\n\t"
-      "orr r4, r4, r5\n\t"
-      "orr r6, r6, r8\n\t"
-      "orrs r4, r4, r6\n\t"
-      "bne 2f\n\t"
+      "teq r4, r3\n\t"
+      "ittt eq\n\t"
+      "teqeq r5, r10\n\t"
+      "teqeq r6, r12\n\t"
+      "teqeq r8, lr\n\t"
+      "bne 3f\n"
+      "2:\n\t"
+      "ldm %[a]!, {r4, r5, r6, r8}\n\t"
+      "ldm %[b]!, {r3, r10, r12, lr}\n\t"
+      "teq r4, r3\n\t"
+      "ittt eq\n\t"
+      "teqeq r5, r10\n\t"
+      "teqeq r6, r12\n\t"
+      "teqeq r8, lr\n\t"
+      "bne 3f\n\t"
       "cmp %[a], %[end]\n\t"
       "bne 1b\n\t"
-      "b 3f\n"
-      "2:\n\t"
+      "b 4f\n"
+      "3:\n\t"
       "mov %[end], #0\n"
-      "3:"
+      "4:"
       : [a] "+r"(a), [b] "+r"(b), [end] "+r"(end)
       :
       : "r3", "r4", "r5", "r6", "r8", "r10", "r12", "lr", "cc", "memory");
@@ -656,6 +668,147 @@ std::uint32_t ControlBytes(std::uint32_t word) {
 #pragma GCC diagnostic pop
 #endif
 
+#if defined(__arm__) && defined(__thumb2__) && defined(__ARM_FEATURE_SIMD32)
+#define TUNELEDGER_ARM_WIDENS 1
+// WidenAsOwnValuesWords' steps on 32-bit ARM (Thumb-2), from `from` (with `to` on a whole word)
+// to the end of the text, of which `last` is sixteen bytes before: sixteen bytes a step, read in
+// four words and stored as eight with two STMs, the last step overlapping those before (or eight
+// bytes, where no more are left) and stored a word at a time. Each word's bytes are widened with
+// UXTB16 (bytes 0 and 2, or 1 and 3, in the halves of a word) and PKHBT/PKHTB, which join the
+// halves in order: 29 instructions a step, where the compilers take 33 and spill registers around
+// the last steps. A step that holds a byte of 0x80 or more asks (at label 7) whether one lies in
+// 0x80-0x9F: UADD8 of each byte less 0x80 with 0xE0 carries, and sets the byte's GE flag, unless
+// it does. Registers as in SameAlignedSteps: r7, r9 and r11 are left alone.
+TUNELEDGER_READS_WITHIN_PAGES bool WidenSixteensArm(const char* from, char16_t* to, const char* last) {
+  asm("cmp %[from], %[last]\n\t"
+      "bhi 3f\n"
+      "1:\n\t"
+      "ldr r5, [%[from], #4]\n\t"
+      "ldr r8, [%[from], #8]\n\t"
+      "ldr r10, [%[from], #12]\n\t"
+      "ldr r3, [%[from]], #16\n\t"
+      "orr r4, r3, r5\n\t"
+      "orr r4, r4, r8\n\t"
+      "orr r4, r4, r10\n\t"
+      "tst r4, #0x80808080\n\t"
+      "it ne\n\t"
+      "blne 7f\n\t"
+      "uxtb16 r12, r3\n\t"
+      "uxtb16 r4, r3, ror #8\n\t"
+      "pkhbt r3, r12, r4, lsl #16\n\t"
+      "pkhtb r4, r4, r12, asr #16\n\t"
+      "uxtb16 r12, r5\n\t"
+      "uxtb16 r6, r5, ror #8\n\t"
+      "pkhbt r5, r12, r6, lsl #16\n\t"
+      "pkhtb r6, r6, r12, asr #16\n\t"
+      "stm %[to]!, {r3, r4, r5, r6}\n\t"
+      "uxtb16 r12, r8\n\t"
+      "uxtb16 r4, r8, ror #8\n\t"
+      "pkhbt r3, r12, r4, lsl #16\n\t"
+      "pkhtb r4, r4, r12, asr #16\n\t"
+      "uxtb16 r12, r10\n\t"
+      "uxtb16 r6, r10, ror #8\n\t"
+      "pkhbt r5, r12, r6, lsl #16\n\t"
+      "pkhtb r6, r6, r12, asr #16\n\t"
+      "stm %[to]!, {r3, r4, r5, r6}\n\t"
+      "cmp %[from], %[last]\n\t"
+      "bls 1b\n"
+      // Fewer than sixteen bytes left: `from` less `last` is 16 less their number.
+      "3:\n\t"
+      "sub r3, %[from], %[last]\n\t"
+      "cmp r3, #16\n\t"
+      "beq 8f\n\t"
+      "sub %[to], %[to], r3, lsl #1\n\t"  // where the step at `last` goes
+      "cmp r3, #8\n\t"
+      "bhs 4f\n\t"
+      // More than eight: the sixteen bytes at `last`.
+      "ldr r3, [%[last]]\n\t"
+      "ldr r5, [%[last], #4]\n\t"
+      "ldr r8, [%[last], #8]\n\t"
+      "ldr r10, [%[last], #12]\n\t"
+      "orr r4, r3, r5\n\t"
+      "orr r4, r4, r8\n\t"
+      "orr r4, r4, r10\n\t"
+      "tst r4, #0x80808080\n\t"
+      "it ne\n\t"
+      "blne 7f\n\t"
+      "uxtb16 r12, r3\n\t"
+      "uxtb16 r4, r3, ror #8\n\t"
+      "pkhbt r3, r12, r4, lsl #16\n\t"
+      "pkhtb r4, r4, r12, asr #16\n\t"
+      "uxtb16 r12, r5\n\t"
+      "uxtb16 r6, r5, ror #8\n\t"
+      "pkhbt r5, r12, r6, lsl #16\n\t"
+      "pkhtb r6, r6, r12, asr #16\n\t"
+      "str r3, [%[to]]\n\t"
+      "str r4, [%[to], #4]\n\t"
+      "str r5, [%[to], #8]\n\t"
+      "str r6, [%[to], #12]\n\t"
+      "uxtb16 r12, r8\n\t"
+      "uxtb16 r4, r8, ror #8\n\t"
+      "pkhbt r3, r12, r4, lsl #16\n\t"
+      "pkhtb r4, r4, r12, asr #16\n\t"
+      "uxtb16 r12, r10\n\t"
+      "uxtb16 r6, r10, ror #8\n\t"
+      "pkhbt r5, r12, r6, lsl #16\n\t"
+      "pkhtb r6, r6, r12, asr #16\n\t"
+      "str r3, [%[to], #16]\n\t"
+      "str r4, [%[to], #20]\n\t"
+      "str r5, [%[to], #24]\n\t"
+      "str r6, [%[to], #28]\n\t"
+      "b 8f\n"
+      // Eight or fewer: the eight bytes at `last` + 8 (the two words the check doesn't read as 0).
+      "4:\n\t"
+      "ldr r3, [%[last], #8]\n\t"
+      "ldr r5, [%[last], #12]\n\t"
+      "orr r4, r3, r5\n\t"
+      "tst r4, #0x80808080\n\t"
+      "ittt ne\n\t"
+      "movne r8, #0\n\t"
+      "movne r10, #0\n\t"
+      "blne 7f\n\t"
+      "uxtb16 r12, r3\n\t"
+      "uxtb16 r4, r3, ror #8\n\t"
+      "pkhbt r3, r12, r4, lsl #16\n\t"
+      "pkhtb r4, r4, r12, asr #16\n\t"
+      "uxtb16 r12, r5\n\t"
+      "uxtb16 r6, r5, ror #8\n\t"
+      "pkhbt r5, r12, r6, lsl #16\n\t"
+      "pkhtb r6, r6, r12, asr #16\n\t"
+      "str r3, [%[to], #16]\n\t"
+      "str r4, [%[to], #20]\n\t"
+      "str r5, [%[to], #24]\n\t"
+      "str r6, [%[to], #28]\n\t"
+      "b 8f\n"
+      // Whether any byte of r3, r5, r8 and r10 lies in 0x80-0x9F: back to the step where none
+      // does, else `last` set to null, which it never is, and done.
+      "7:\n\t"
+      "mov r12, #0xE0E0E0E0\n\t"
+      "mov r6, #0\n\t"
+      "eor r4, r3, #0x80808080\n\t"
+      "uadd8 r4, r4, r12\n\t"
+      "sel r6, r6, r12\n\t"
+      "eor r4, r5, #0x80808080\n\t"
+      "uadd8 r4, r4, r12\n\t"
+      "sel r6, r6, r12\n\t"
+      "eor r4, r8, #0x80808080\n\t"
+      "uadd8 r4, r4, r12\n\t"
+      "sel r6, r6, r12\n\t"
+      "eor r4, r10, #0x80808080\n\t"
+      "uadd8 r4, r4, r12\n\t"
+      "sel r6, r6, r12\n\t"
+      "cmp r6, #0\n\t"
+      "it eq\n\t"
+      "bxeq lr\n\t"
+      "mov %[last], #0\n"
+      "8:"
+      : [from] "+r"(from), [to] "+r"(to), [last] "+r"(last)
+      :
+      : "r3", "r4", "r5", "r6", "r8", "r10", "r12", "lr", "cc", "memory");
+  return last != nullptr;
+}
+#endif
+
 // WidenAsOwnValues without vectors the compiler may assume (32-bit ARM, WebAssembly without SIMD,
 // 32-bit x86 without SSE2): sixteen bytes a step, in four 32-bit words, are checked and widened
 // at once.
@@ -691,7 +844,7 @@ bool WidenAsOwnValuesWords(const char* text, std::size_t length, char16_t* out) 
   // that holds one asks whether it lies in 0x80-0x9F.
   // (`to` on a whole word, where a 32-bit processor stores two words in one instruction: ARM's
   // STRD.)
-  const auto step = [&](const char* from, char16_t* to) {
+  [[maybe_unused]] const auto step = [&](const char* from, char16_t* to) {
     std::uint32_t words[4];
     std::memcpy(words, from, sizeof words);
     if (((words[0] | words[1] | words[2] | words[3]) & 0x80808080u) != 0 &&
@@ -720,6 +873,9 @@ bool WidenAsOwnValuesWords(const char* text, std::size_t length, char16_t* out) 
       if (static_cast<unsigned char>(byte - 0x80) < 0x20) return false;
       *to++ = byte;
     }
+#if defined(TUNELEDGER_ARM_WIDENS)
+    return WidenSixteensArm(from, to, text + length - 16);
+#else
     for (const char* const last = text + length - 16; from <= last; from += 16, to += 16) {
       if (!step(from, to)) return false;
     }
@@ -730,6 +886,7 @@ bool WidenAsOwnValuesWords(const char* text, std::size_t length, char16_t* out) 
       from += 8;
     }
     return from == end || eight(end - 8, out + length - 8);
+#endif
   }
   // Shorter: eight bytes, four, and the rest one at a time.
   std::size_t i = 0;

@@ -394,6 +394,28 @@ TEST(Operations, PagingAgreesWhateverIsAskedBetween) {
   }
 }
 
+// `text`, then `text` with the unit at each of `places` changed, each followed by `text` again.
+std::vector<std::u16string> WithAUnitChanged(const std::u16string& text, std::initializer_list<std::size_t> places) {
+  std::vector<std::u16string> texts = {text};
+  for (const std::size_t place : places) {
+    std::u16string changed = text;
+    changed[place] = changed[place] == u'~' ? u'^' : u'~';
+    texts.push_back(changed);
+    texts.push_back(text);
+  }
+  return texts;
+}
+
+// The first `length` bytes of the first entry that has more, all of them 0x20-0x7E, as units.
+std::u16string PlainEntryStart(std::size_t length) {
+  for (int i = 0;; ++i) {
+    const std::string_view entry = tuneledger::EntryText(i);
+    if (entry.size() > length && std::all_of(entry.begin(), entry.begin() + length, [](char c) { return c >= 0x20 && c < 0x7F; })) {
+      return kit::WideFromBytes(std::string(entry.substr(0, length)));
+    }
+  }
+}
+
 // A caller that pages with one buffer and writes another text or filter into it between two calls
 // asks about the other one: one that differs in a unit, in case, by a term or a byte more or less.
 TEST(Operations, ATextWrittenOverTheLastInItsBufferIsAnotherText) {
@@ -409,18 +431,25 @@ TEST(Operations, ATextWrittenOverTheLastInItsBufferIsAnotherText) {
       {Operation::TermFilter,
        {u"love;night;", u"love;nighT;", u"Love;night;", u"love;niGht;", u"love;night;e;", u"love;night;", u"love;nights;",
         u"love;night;", u"|0;love;night;e;", u"|0;love;night;a;", u"|0;love;nigHt;a;", u"|0;love;night;a;"}},
+      // Longer ones sixteen bytes a step, the last overlapping (an odd and an even number of
+      // steps), the beginnings of an entry: one that differs in a unit of each step.
+      {Operation::TextSearch, WithAUnitChanged(PlainEntryStart(27), {7, 11, 15, 17, 25})},
+      {Operation::TextSearch, WithAUnitChanged(PlainEntryStart(34), {1, 15, 19, 23, 25, 33})},
   };
   for (const auto& search : searches) {
-    char16_t buffer[20];
+    alignas(4) char16_t buffer[48];
     std::int32_t start = 0;
     for (const std::u16string& text : search.texts) {
-      std::copy(text.c_str(), text.c_str() + text.size() + 1, buffer);
-      SCOPED_TRACE(testing::PrintToString(text));
-      for (int page = 0; page < 3; ++page) {
-        const int expected = ModelHit(search.operation, text.c_str(), start);
-        ASSERT_EQ(kit::HitIndex(kit::Answer(kit::InProcess(), search.operation, buffer, start)), expected)
-            << "from " << start;
-        start = expected == kit::NoEntry ? 0 : expected + 1;
+      // On whole words, as a caller's text mostly is, and not.
+      for (char16_t* const at : {buffer, buffer + 1}) {
+        std::copy(text.c_str(), text.c_str() + text.size() + 1, at);
+        SCOPED_TRACE(testing::PrintToString(text));
+        for (int page = 0; page < 3; ++page) {
+          const int expected = ModelHit(search.operation, text.c_str(), start);
+          ASSERT_EQ(kit::HitIndex(kit::Answer(kit::InProcess(), search.operation, at, start)), expected)
+              << "from " << start << (at == buffer ? "" : ", not on a whole word");
+          start = expected == kit::NoEntry ? 0 : expected + 1;
+        }
       }
     }
   }
