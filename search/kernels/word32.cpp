@@ -64,52 +64,72 @@ struct WordPairLanes {
   // The first step after the one at `at` (the rarest byte's place in a step that doesn't hold it)
   // where the rarest byte stands, or one past `last`: out of line, with the few registers its
   // loop needs (the scan loop's HoldsRare). The steps lie on whole words, so that one
-  // instruction loads a step and moves on (ARM's LDRD); the first may so overlap the step at `at`
-  // by up to three places, which hold no rarest byte.
+  // instruction loads two steps and moves on (ARM's LDM); the first may so overlap the step at
+  // `at` by up to three places, which hold no rarest byte.
   [[gnu::noinline]] static const char* RareStepAfter(const char* at, const char* last, std::uint32_t rare) {
     const auto ahead = reinterpret_cast<std::uintptr_t>(at) + Width;
     const char* step = at + Width - ahead % 4;
     if (step > last) return step;
 #if defined(__ARM_FEATURE_SIMD32)
-    // Compilers spend two or three instructions more a step on this loop than it needs: here, each
-    // step loads its two words and moves on in one instruction, marks their bytes as Matches does,
-    // and goes on while none is marked and the next step is one to take.
-    std::uint64_t words;
+    // Compilers spend a few instructions more a step on this loop than it needs: here, each turn
+    // loads two steps' four words and moves on in one instruction, marks their bytes as Matches
+    // does, and goes on while none is marked and the next turn's first step is one to take: 15
+    // instructions a turn (19 where the rarest byte folds), where a step at a time took 9 (11). (A turn's second step may lie
+    // past `last`, which the scan loop may read; a mark there ends its search.) Registers chosen
+    // here, since LDM loads a list of them in the order of their numbers; r7, r9 and r11 are left
+    // alone, as an ABI may keep one of them for itself. `first`: the marks of the turn's first
+    // step; `any`: of both.
+    std::uint32_t first, any;
     if constexpr (RareFolds) {
       asm("1:\n\t"
-          "ldrd %Q[words], %R[words], [%[step]], #8\n\t"
-          "orr %Q[words], %Q[words], %[case_bits]\n\t"
-          "orr %R[words], %R[words], %[case_bits]\n\t"
-          "eor %Q[words], %Q[words], %[rare]\n\t"
-          "eor %R[words], %R[words], %[rare]\n\t"
-          "uqsub8 %Q[words], %[ones], %Q[words]\n\t"
-          "uqsub8 %R[words], %[ones], %R[words]\n\t"
-          "orrs %Q[words], %Q[words], %R[words]\n\t"
+          "ldm %[step]!, {r4, r5, r6, r8}\n\t"
+          "orr r4, r4, %[case_bits]\n\t"
+          "orr r5, r5, %[case_bits]\n\t"
+          "orr r6, r6, %[case_bits]\n\t"
+          "orr r8, r8, %[case_bits]\n\t"
+          "eor r4, r4, %[rare]\n\t"
+          "eor r5, r5, %[rare]\n\t"
+          "eor r6, r6, %[rare]\n\t"
+          "eor r8, r8, %[rare]\n\t"
+          "uqsub8 r4, %[ones], r4\n\t"
+          "uqsub8 r5, %[ones], r5\n\t"
+          "uqsub8 r6, %[ones], r6\n\t"
+          "uqsub8 r8, %[ones], r8\n\t"
+          "orr %[first], r4, r5\n\t"
+          "orr r6, r6, r8\n\t"
+          "orrs %[any], r6, %[first]\n\t"
           "bne 2f\n\t"
           "cmp %[step], %[last]\n\t"
           "bls 1b\n"
           "2:"
-          : [step] "+r"(step), [words] "=&r"(words)
+          : [step] "+r"(step), [first] "=&r"(first), [any] "=&r"(any)
           : [last] "r"(last), [rare] "r"(rare), [ones] "r"(Half::Ones), [case_bits] "r"(Half::Ones * 0x20)
-          : "cc", "memory");
+          : "r4", "r5", "r6", "r8", "cc", "memory");
     } else {
       asm("1:\n\t"
-          "ldrd %Q[words], %R[words], [%[step]], #8\n\t"
-          "eor %Q[words], %Q[words], %[rare]\n\t"
-          "eor %R[words], %R[words], %[rare]\n\t"
-          "uqsub8 %Q[words], %[ones], %Q[words]\n\t"
-          "uqsub8 %R[words], %[ones], %R[words]\n\t"
-          "orrs %Q[words], %Q[words], %R[words]\n\t"
+          "ldm %[step]!, {r4, r5, r6, r8}\n\t"
+          "eor r4, r4, %[rare]\n\t"
+          "eor r5, r5, %[rare]\n\t"
+          "eor r6, r6, %[rare]\n\t"
+          "eor r8, r8, %[rare]\n\t"
+          "uqsub8 r4, %[ones], r4\n\t"
+          "uqsub8 r5, %[ones], r5\n\t"
+          "uqsub8 r6, %[ones], r6\n\t"
+          "uqsub8 r8, %[ones], r8\n\t"
+          "orr %[first], r4, r5\n\t"
+          "orr r6, r6, r8\n\t"
+          "orrs %[any], r6, %[first]\n\t"
           "bne 2f\n\t"
           "cmp %[step], %[last]\n\t"
           "bls 1b\n"
           "2:"
-          : [step] "+r"(step), [words] "=&r"(words)
+          : [step] "+r"(step), [first] "=&r"(first), [any] "=&r"(any)
           : [last] "r"(last), [rare] "r"(rare), [ones] "r"(Half::Ones)
-          : "cc", "memory");
+          : "r4", "r5", "r6", "r8", "cc", "memory");
     }
-    // The low word holds the step's marks (none when the loop ran past `last`).
-    return static_cast<std::uint32_t>(words) != 0 ? step - Width : step;
+    // Past `last` with no mark, `step`; else the turn's step that holds the first mark.
+    if (any == 0) return step;
+    return first != 0 ? step - 2 * Width : step - Width;
 #else
     for (;;) {
       std::uint32_t words[2];
