@@ -675,7 +675,7 @@ std::uint32_t ControlBytes(std::uint32_t word) {
 // four words and stored as eight with two STMs, the last step overlapping those before (or eight
 // bytes, where no more are left) and stored a word at a time. Each word's bytes are widened with
 // UXTB16 (bytes 0 and 2, or 1 and 3, in the halves of a word) and PKHBT/PKHTB, which join the
-// halves in order: 29 instructions a step, where the compilers take 33 and spill registers around
+// halves in order: 28 instructions a step, where the compilers take 33 and spill registers around
 // the last steps. A step that holds a byte of 0x80 or more asks (at label 7) whether one lies in
 // 0x80-0x9F: UADD8 of each byte less 0x80 with 0xE0 carries, and sets the byte's GE flag, unless
 // it does. Registers as in SameAlignedSteps: r7, r9 and r11 are left alone.
@@ -691,8 +691,8 @@ TUNELEDGER_READS_WITHIN_PAGES bool WidenSixteensArm(const char* from, char16_t* 
       "orr r4, r4, r8\n\t"
       "orr r4, r4, r10\n\t"
       "tst r4, #0x80808080\n\t"
-      "it ne\n\t"
-      "blne 7f\n\t"
+      "bne 5f\n"
+      "2:\n\t"
       "uxtb16 r12, r3\n\t"
       "uxtb16 r4, r3, ror #8\n\t"
       "pkhbt r3, r12, r4, lsl #16\n\t"
@@ -730,8 +730,8 @@ TUNELEDGER_READS_WITHIN_PAGES bool WidenSixteensArm(const char* from, char16_t* 
       "orr r4, r4, r8\n\t"
       "orr r4, r4, r10\n\t"
       "tst r4, #0x80808080\n\t"
-      "it ne\n\t"
-      "blne 7f\n\t"
+      "bne 6f\n"
+      "9:\n\t"
       "uxtb16 r12, r3\n\t"
       "uxtb16 r4, r3, ror #8\n\t"
       "pkhbt r3, r12, r4, lsl #16\n\t"
@@ -763,10 +763,8 @@ TUNELEDGER_READS_WITHIN_PAGES bool WidenSixteensArm(const char* from, char16_t* 
       "ldr r5, [%[last], #12]\n\t"
       "orr r4, r3, r5\n\t"
       "tst r4, #0x80808080\n\t"
-      "ittt ne\n\t"
-      "movne r8, #0\n\t"
-      "movne r10, #0\n\t"
-      "blne 7f\n\t"
+      "bne 10f\n"
+      "11:\n\t"
       "uxtb16 r12, r3\n\t"
       "uxtb16 r4, r3, ror #8\n\t"
       "pkhbt r3, r12, r4, lsl #16\n\t"
@@ -780,6 +778,19 @@ TUNELEDGER_READS_WITHIN_PAGES bool WidenSixteensArm(const char* from, char16_t* 
       "str r5, [%[to], #24]\n\t"
       "str r6, [%[to], #28]\n\t"
       "b 8f\n"
+      // A step that holds a byte of 0x80 or more asks about it, and goes on where none lies in
+      // 0x80-0x9F (the eight bytes at the end with two words of zeros).
+      "5:\n\t"
+      "bl 7f\n\t"
+      "b 2b\n"
+      "6:\n\t"
+      "bl 7f\n\t"
+      "b 9b\n"
+      "10:\n\t"
+      "mov r8, #0\n\t"
+      "mov r10, #0\n\t"
+      "bl 7f\n\t"
+      "b 11b\n"
       // Whether any byte of r3, r5, r8 and r10 lies in 0x80-0x9F: back to the step where none
       // does, else `last` set to null, which it never is, and done.
       "7:\n\t"
