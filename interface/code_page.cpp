@@ -955,10 +955,72 @@ template <bool Vectors>
 
 // Every answer passes through here: most entries are plain bytes, widened many at a time, and
 // only an entry holding a byte of 0x80-0x9F takes the code page's table, byte by byte.
-#if defined(TUNELEDGER_VECTORS_BESIDE)
+#if defined(TUNELEDGER_NEON_BESIDE)
+namespace {
+
+// ToWideVectors for the other lengths, and for an entry with a byte of 0x80-0x9F: out of line, so
+// that the lengths most entries have take no frame for their registers.
+[[gnu::target("fpu=neon"), gnu::noinline]] char16_t* ToWideOtherLengthsNeon(const char* text, std::size_t length,
+                                                                          char16_t* out) {
+  return ToWideWith<true>(text, length, out);
+}
+
+}  // namespace
+
+// Most entries have 32 to 64 bytes: WidenAsOwnValuesNeon's two steps from each end, with the
+// registers chosen here. VST2 stores two vectors interleaved, a byte of each in turn, from
+// registers side by side: each of the four vectors is loaded where a vector of zeros follows it,
+// where the compilers load them elsewhere and move each to its place (six moves, and a frame for
+// the registers they chose): 32 instructions for such an entry, where they take 54.
+TUNELEDGER_VECTOR_COPY char16_t* ToWideVectors(const char* text, std::size_t length, char16_t* out) {
+  if (length - 32 > 32) return ToWideOtherLengthsNeon(text, length, out);
+  // Two registers beside the three arguments, both of those a function may use without saving
+  // them (the compilers would choose two it must save): r3 steps over each pair of vectors, and
+  // with r12 says whether any byte of 0x80-0x9F (signed, less than -96: the least of all then is)
+  // stands among them, which the flags tell when the stores are done.
+  bool controls;
+  asm("mov r3, %[text]\n\t"
+      "vld1.8 {d16-d17}, [r3]!\n\t"
+      "vld1.8 {d20-d21}, [r3]\n\t"
+      "add r3, %[text], %[length]\n\t"
+      "sub r3, r3, #32\n\t"
+      "vld1.8 {d24-d25}, [r3]!\n\t"
+      "vld1.8 {d28-d29}, [r3]\n\t"
+      "vmin.s8 q0, q8, q10\n\t"
+      "vmin.s8 q1, q12, q14\n\t"
+      "vmin.s8 q0, q0, q1\n\t"
+      "vmin.s8 d0, d0, d1\n\t"
+      "vmov.i8 d1, #0xa0\n\t"
+      "vcgt.s8 d0, d1, d0\n\t"
+      "vmov r3, r12, d0\n\t"
+      "orrs r3, r3, r12\n\t"
+      "bne 1f\n\t"
+      "vmov.i8 q9, #0\n\t"
+      "vmov.i8 q11, #0\n\t"
+      "vmov.i8 q13, #0\n\t"
+      "vmov.i8 q15, #0\n\t"
+      "mov r3, %[out]\n\t"
+      "vst2.8 {d16-d19}, [r3]!\n\t"
+      "vst2.8 {d20-d23}, [r3]\n\t"
+      "add r3, %[out], %[length], lsl #1\n\t"
+      "sub r3, r3, #64\n\t"
+      "vst2.8 {d24-d27}, [r3]!\n\t"
+      "vst2.8 {d28-d31}, [r3]\n"
+      "1:"
+      : "=@ccne"(controls)
+      : [text] "r"(text), [length] "r"(length), [out] "r"(out)
+      : "r3", "r12", "d0", "d1", "d2", "d3", "d16", "d17", "d18", "d19", "d20", "d21", "d22", "d23", "d24", "d25",
+        "d26", "d27", "d28", "d29", "d30", "d31", "memory");
+  // (An entry with such a byte is taken again, by the code page's table.)
+  if (controls) return ToWideOtherLengthsNeon(text, length, out);
+  return out + length;
+}
+#elif defined(TUNELEDGER_VECTORS_BESIDE)
 TUNELEDGER_VECTOR_COPY char16_t* ToWideVectors(const char* text, std::size_t length, char16_t* out) {
   return ToWideWith<true>(text, length, out);
 }
+#endif
+#if defined(TUNELEDGER_VECTORS_BESIDE)
 char16_t* ToWideBaseline(const char* text, std::size_t length, char16_t* out) { return ToWideWith<false>(text, length, out); }
 #else
 char16_t* ToWide(const char* text, std::size_t length, char16_t* out) {
