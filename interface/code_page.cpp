@@ -105,32 +105,27 @@ TUNELEDGER_READS_WITHIN_PAGES bool SameAlignedSteps(const char* a, const char* b
   // ARM loads four words in one instruction (LDM) from such a place, and steps on with it; TEQ
   // compares two words, the next ones only while those before are equal (an IT block): eight
   // instructions a step, and the loop's test once every two steps, entered at the second where
-  // their number is odd. Compilers take fourteen or more a step. (Registers chosen here, not by the compiler,
-  // since LDM loads a list of them in the order of their numbers; r7, r9 and r11 are left alone,
-  // as an ABI may keep one of them for itself.) A step that differs sets `end` to null, which
-  // `a` never is.
+  // their number is odd. Compilers take fourteen or more a step. (Registers chosen here, not by
+  // the compiler, since LDM loads a list of them in the order of their numbers; r7, r9 and r11
+  // are left alone, as an ABI may keep one of them for itself.) A step that differs sets `end`
+  // to null, which `a` never is.
   if (a == end) return true;
+#define TUNELEDGER_SAME_STEP          \
+  "ldm %[a]!, {r4, r5, r6, r8}\n\t"   \
+  "ldm %[b]!, {r3, r10, r12, lr}\n\t" \
+  "teq r4, r3\n\t"                    \
+  "ittt eq\n\t"                       \
+  "teqeq r5, r10\n\t"                 \
+  "teqeq r6, r12\n\t"                 \
+  "teqeq r8, lr\n\t"                  \
+  "bne 3f\n\t"
   asm("sub r3, %[end], %[a]\n\t"
       "tst r3, #16\n\t"
       "bne 2f\n"
       "1:\n\t"
-      "ldm %[a]!, {r4, r5, r6, r8}\n\t"
-      "ldm %[b]!, {r3, r10, r12, lr}\n\t"
-      "teq r4, r3\n\t"
-      "ittt eq\n\t"
-      "teqeq r5, r10\n\t"
-      "teqeq r6, r12\n\t"
-      "teqeq r8, lr\n\t"
-      "bne 3f\n"
+      TUNELEDGER_SAME_STEP
       "2:\n\t"
-      "ldm %[a]!, {r4, r5, r6, r8}\n\t"
-      "ldm %[b]!, {r3, r10, r12, lr}\n\t"
-      "teq r4, r3\n\t"
-      "ittt eq\n\t"
-      "teqeq r5, r10\n\t"
-      "teqeq r6, r12\n\t"
-      "teqeq r8, lr\n\t"
-      "bne 3f\n\t"
+      TUNELEDGER_SAME_STEP
       "cmp %[a], %[end]\n\t"
       "bne 1b\n\t"
       "b 4f\n"
@@ -140,6 +135,7 @@ TUNELEDGER_READS_WITHIN_PAGES bool SameAlignedSteps(const char* a, const char* b
       : [a] "+r"(a), [b] "+r"(b), [end] "+r"(end)
       :
       : "r3", "r4", "r5", "r6", "r8", "r10", "r12", "lr", "cc", "memory");
+#undef TUNELEDGER_SAME_STEP
   return a == end;
 #else
   for (; a != end; a += 16, b += 16) {
@@ -679,6 +675,29 @@ std::uint32_t ControlBytes(std::uint32_t word) {
 // the last steps. A step that holds a byte of 0x80 or more asks (at label 7) whether one lies in
 // 0x80-0x9F: UADD8 of each byte less 0x80 with 0xE0 carries, and sets the byte's GE flag, unless
 // it does. Registers as in SameAlignedSteps: r7, r9 and r11 are left alone.
+// The assembly's repeated pieces: whether any byte of the words in r3, r5, r8 and r10 is 0x80
+// or more (the Z flag clear where one is); and the words in registers `a` and `b` (r3 and r5, or
+// r8 and r10) widened into r3 to r6, in order.
+#define TUNELEDGER_ANY_HIGH_BYTE \
+  "orr r4, r3, r5\n\t"           \
+  "orr r4, r4, r8\n\t"           \
+  "orr r4, r4, r10\n\t"          \
+  "tst r4, #0x80808080\n\t"
+#define TUNELEDGER_WIDEN_PAIR(a, b) \
+  "uxtb16 r12, " a "\n\t"           \
+  "uxtb16 r4, " a ", ror #8\n\t"    \
+  "pkhbt r3, r12, r4, lsl #16\n\t"  \
+  "pkhtb r4, r4, r12, asr #16\n\t"  \
+  "uxtb16 r12, " b "\n\t"           \
+  "uxtb16 r6, " b ", ror #8\n\t"    \
+  "pkhbt r5, r12, r6, lsl #16\n\t"  \
+  "pkhtb r6, r6, r12, asr #16\n\t"
+// (r3 to r6 at `to` + `at` bytes, a word at a time: `to` may lie off a whole word there.)
+#define TUNELEDGER_STORE_WORDS(at)   \
+  "str r3, [%[to], #" at "]\n\t"     \
+  "str r4, [%[to], #" at " + 4]\n\t" \
+  "str r5, [%[to], #" at " + 8]\n\t" \
+  "str r6, [%[to], #" at " + 12]\n\t"
 TUNELEDGER_READS_WITHIN_PAGES bool WidenSixteensArm(const char* from, char16_t* to, const char* last) {
   asm("cmp %[from], %[last]\n\t"
       "bhi 3f\n"
@@ -687,29 +706,12 @@ TUNELEDGER_READS_WITHIN_PAGES bool WidenSixteensArm(const char* from, char16_t* 
       "ldr r8, [%[from], #8]\n\t"
       "ldr r10, [%[from], #12]\n\t"
       "ldr r3, [%[from]], #16\n\t"
-      "orr r4, r3, r5\n\t"
-      "orr r4, r4, r8\n\t"
-      "orr r4, r4, r10\n\t"
-      "tst r4, #0x80808080\n\t"
+      TUNELEDGER_ANY_HIGH_BYTE
       "bne 5f\n"
       "2:\n\t"
-      "uxtb16 r12, r3\n\t"
-      "uxtb16 r4, r3, ror #8\n\t"
-      "pkhbt r3, r12, r4, lsl #16\n\t"
-      "pkhtb r4, r4, r12, asr #16\n\t"
-      "uxtb16 r12, r5\n\t"
-      "uxtb16 r6, r5, ror #8\n\t"
-      "pkhbt r5, r12, r6, lsl #16\n\t"
-      "pkhtb r6, r6, r12, asr #16\n\t"
+      TUNELEDGER_WIDEN_PAIR("r3", "r5")
       "stm %[to]!, {r3, r4, r5, r6}\n\t"
-      "uxtb16 r12, r8\n\t"
-      "uxtb16 r4, r8, ror #8\n\t"
-      "pkhbt r3, r12, r4, lsl #16\n\t"
-      "pkhtb r4, r4, r12, asr #16\n\t"
-      "uxtb16 r12, r10\n\t"
-      "uxtb16 r6, r10, ror #8\n\t"
-      "pkhbt r5, r12, r6, lsl #16\n\t"
-      "pkhtb r6, r6, r12, asr #16\n\t"
+      TUNELEDGER_WIDEN_PAIR("r8", "r10")
       "stm %[to]!, {r3, r4, r5, r6}\n\t"
       "cmp %[from], %[last]\n\t"
       "bls 1b\n"
@@ -726,36 +728,13 @@ TUNELEDGER_READS_WITHIN_PAGES bool WidenSixteensArm(const char* from, char16_t* 
       "ldr r5, [%[last], #4]\n\t"
       "ldr r8, [%[last], #8]\n\t"
       "ldr r10, [%[last], #12]\n\t"
-      "orr r4, r3, r5\n\t"
-      "orr r4, r4, r8\n\t"
-      "orr r4, r4, r10\n\t"
-      "tst r4, #0x80808080\n\t"
+      TUNELEDGER_ANY_HIGH_BYTE
       "bne 6f\n"
       "9:\n\t"
-      "uxtb16 r12, r3\n\t"
-      "uxtb16 r4, r3, ror #8\n\t"
-      "pkhbt r3, r12, r4, lsl #16\n\t"
-      "pkhtb r4, r4, r12, asr #16\n\t"
-      "uxtb16 r12, r5\n\t"
-      "uxtb16 r6, r5, ror #8\n\t"
-      "pkhbt r5, r12, r6, lsl #16\n\t"
-      "pkhtb r6, r6, r12, asr #16\n\t"
-      "str r3, [%[to]]\n\t"
-      "str r4, [%[to], #4]\n\t"
-      "str r5, [%[to], #8]\n\t"
-      "str r6, [%[to], #12]\n\t"
-      "uxtb16 r12, r8\n\t"
-      "uxtb16 r4, r8, ror #8\n\t"
-      "pkhbt r3, r12, r4, lsl #16\n\t"
-      "pkhtb r4, r4, r12, asr #16\n\t"
-      "uxtb16 r12, r10\n\t"
-      "uxtb16 r6, r10, ror #8\n\t"
-      "pkhbt r5, r12, r6, lsl #16\n\t"
-      "pkhtb r6, r6, r12, asr #16\n\t"
-      "str r3, [%[to], #16]\n\t"
-      "str r4, [%[to], #20]\n\t"
-      "str r5, [%[to], #24]\n\t"
-      "str r6, [%[to], #28]\n\t"
+      TUNELEDGER_WIDEN_PAIR("r3", "r5")
+      TUNELEDGER_STORE_WORDS("0")
+      TUNELEDGER_WIDEN_PAIR("r8", "r10")
+      TUNELEDGER_STORE_WORDS("16")
       "b 8f\n"
       // Eight or fewer: the eight bytes at `last` + 8 (the two words the check doesn't read as 0).
       "4:\n\t"
@@ -765,18 +744,8 @@ TUNELEDGER_READS_WITHIN_PAGES bool WidenSixteensArm(const char* from, char16_t* 
       "tst r4, #0x80808080\n\t"
       "bne 10f\n"
       "11:\n\t"
-      "uxtb16 r12, r3\n\t"
-      "uxtb16 r4, r3, ror #8\n\t"
-      "pkhbt r3, r12, r4, lsl #16\n\t"
-      "pkhtb r4, r4, r12, asr #16\n\t"
-      "uxtb16 r12, r5\n\t"
-      "uxtb16 r6, r5, ror #8\n\t"
-      "pkhbt r5, r12, r6, lsl #16\n\t"
-      "pkhtb r6, r6, r12, asr #16\n\t"
-      "str r3, [%[to], #16]\n\t"
-      "str r4, [%[to], #20]\n\t"
-      "str r5, [%[to], #24]\n\t"
-      "str r6, [%[to], #28]\n\t"
+      TUNELEDGER_WIDEN_PAIR("r3", "r5")
+      TUNELEDGER_STORE_WORDS("16")
       "b 8f\n"
       // A step that holds a byte of 0x80 or more asks about it, and goes on where none lies in
       // 0x80-0x9F (the eight bytes at the end with two words of zeros).
@@ -818,6 +787,9 @@ TUNELEDGER_READS_WITHIN_PAGES bool WidenSixteensArm(const char* from, char16_t* 
       : "r3", "r4", "r5", "r6", "r8", "r10", "r12", "lr", "cc", "memory");
   return last != nullptr;
 }
+#undef TUNELEDGER_ANY_HIGH_BYTE
+#undef TUNELEDGER_WIDEN_PAIR
+#undef TUNELEDGER_STORE_WORDS
 #endif
 
 // WidenAsOwnValues without vectors the compiler may assume (32-bit ARM, WebAssembly without SIMD,

@@ -74,59 +74,43 @@ struct WordPairLanes {
     // Compilers spend a few instructions more a step on this loop than it needs: here, each turn
     // loads two steps' four words and moves on in one instruction, marks their bytes as Matches
     // does, and goes on while none is marked and the next turn's first step is one to take: 15
-    // instructions a turn (19 where the rarest byte folds), where a step at a time took 9 (11). (A turn's second step may lie
-    // past `last`, which the scan loop may read; a mark there ends its search.) Registers chosen
-    // here, since LDM loads a list of them in the order of their numbers; r7, r9 and r11 are left
-    // alone, as an ABI may keep one of them for itself. `first`: the marks of the turn's first
-    // step; `any`: of both.
+    // instructions a turn (19 where the rarest byte folds), where a step at a time took 9 (11).
+    // (A turn's second step may lie past `last`, which the scan loop may read; a mark there ends
+    // its search.) Registers chosen here, since LDM loads a list of them in the order of their
+    // numbers; r7, r9 and r11 are left alone, as an ABI may keep one of them for itself. `first`:
+    // the marks of the turn's first step; `any`: of both.
     std::uint32_t first, any;
+#define TUNELEDGER_RARE_TURN(fold, bits)                                                  \
+  asm("1:\n\t"                                                                            \
+      "ldm %[step]!, {r4, r5, r6, r8}\n\t" fold                                           \
+      "eor r4, r4, %[rare]\n\t"                                                           \
+      "eor r5, r5, %[rare]\n\t"                                                           \
+      "eor r6, r6, %[rare]\n\t"                                                           \
+      "eor r8, r8, %[rare]\n\t"                                                           \
+      "uqsub8 r4, %[ones], r4\n\t"                                                        \
+      "uqsub8 r5, %[ones], r5\n\t"                                                        \
+      "uqsub8 r6, %[ones], r6\n\t"                                                        \
+      "uqsub8 r8, %[ones], r8\n\t"                                                        \
+      "orr %[first], r4, r5\n\t"                                                          \
+      "orr r6, r6, r8\n\t"                                                                \
+      "orrs %[any], r6, %[first]\n\t"                                                     \
+      "bne 2f\n\t"                                                                        \
+      "cmp %[step], %[last]\n\t"                                                          \
+      "bls 1b\n"                                                                          \
+      "2:"                                                                                \
+      : [step] "+r"(step), [first] "=&r"(first), [any] "=&r"(any)                         \
+      : [last] "r"(last), [rare] "r"(rare), [ones] "r"(Half::Ones), [case_bits] "r"(bits) \
+      : "r4", "r5", "r6", "r8", "cc", "memory")
     if constexpr (RareFolds) {
-      asm("1:\n\t"
-          "ldm %[step]!, {r4, r5, r6, r8}\n\t"
-          "orr r4, r4, %[case_bits]\n\t"
-          "orr r5, r5, %[case_bits]\n\t"
-          "orr r6, r6, %[case_bits]\n\t"
-          "orr r8, r8, %[case_bits]\n\t"
-          "eor r4, r4, %[rare]\n\t"
-          "eor r5, r5, %[rare]\n\t"
-          "eor r6, r6, %[rare]\n\t"
-          "eor r8, r8, %[rare]\n\t"
-          "uqsub8 r4, %[ones], r4\n\t"
-          "uqsub8 r5, %[ones], r5\n\t"
-          "uqsub8 r6, %[ones], r6\n\t"
-          "uqsub8 r8, %[ones], r8\n\t"
-          "orr %[first], r4, r5\n\t"
-          "orr r6, r6, r8\n\t"
-          "orrs %[any], r6, %[first]\n\t"
-          "bne 2f\n\t"
-          "cmp %[step], %[last]\n\t"
-          "bls 1b\n"
-          "2:"
-          : [step] "+r"(step), [first] "=&r"(first), [any] "=&r"(any)
-          : [last] "r"(last), [rare] "r"(rare), [ones] "r"(Half::Ones), [case_bits] "r"(Half::Ones * 0x20)
-          : "r4", "r5", "r6", "r8", "cc", "memory");
+      TUNELEDGER_RARE_TURN("orr r4, r4, %[case_bits]\n\t"
+                           "orr r5, r5, %[case_bits]\n\t"
+                           "orr r6, r6, %[case_bits]\n\t"
+                           "orr r8, r8, %[case_bits]\n\t",
+                           Half::Ones * 0x20);
     } else {
-      asm("1:\n\t"
-          "ldm %[step]!, {r4, r5, r6, r8}\n\t"
-          "eor r4, r4, %[rare]\n\t"
-          "eor r5, r5, %[rare]\n\t"
-          "eor r6, r6, %[rare]\n\t"
-          "eor r8, r8, %[rare]\n\t"
-          "uqsub8 r4, %[ones], r4\n\t"
-          "uqsub8 r5, %[ones], r5\n\t"
-          "uqsub8 r6, %[ones], r6\n\t"
-          "uqsub8 r8, %[ones], r8\n\t"
-          "orr %[first], r4, r5\n\t"
-          "orr r6, r6, r8\n\t"
-          "orrs %[any], r6, %[first]\n\t"
-          "bne 2f\n\t"
-          "cmp %[step], %[last]\n\t"
-          "bls 1b\n"
-          "2:"
-          : [step] "+r"(step), [first] "=&r"(first), [any] "=&r"(any)
-          : [last] "r"(last), [rare] "r"(rare), [ones] "r"(Half::Ones)
-          : "r4", "r5", "r6", "r8", "cc", "memory");
+      TUNELEDGER_RARE_TURN("", rare);  // (no case bits: the same register twice)
     }
+#undef TUNELEDGER_RARE_TURN
     // Past `last` with no mark, `step`; else the turn's step that holds the first mark.
     if (any == 0) return step;
     return first != 0 ? step - 2 * Width : step - Width;
