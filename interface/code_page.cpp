@@ -943,13 +943,15 @@ namespace {
 // registers chosen here. VST2 stores two vectors interleaved, a byte of each in turn, from
 // registers side by side: each of the four vectors is loaded where a vector of zeros follows it,
 // where the compilers load them elsewhere and move each to its place (six moves, and a frame for
-// the registers they chose): 32 instructions for such an entry, where they take 54.
+// the registers they chose): 35 instructions for such an entry, where they took 54. (GCC still
+// saves three registers around the assembly, which uses none of them: with any memory clobber or
+// memory operand it does.)
 TUNELEDGER_VECTOR_COPY char16_t* ToWideVectors(const char* text, std::size_t length, char16_t* out) {
   if (length - 32 > 32) return ToWideOtherLengthsNeon(text, length, out);
-  // Two registers beside the three arguments, both of those a function may use without saving
-  // them (the compilers would choose two it must save): r3 steps over each pair of vectors, and
-  // with r12 says whether any byte of 0x80-0x9F (signed, less than -96: the least of all then is)
-  // stands among them, which the flags tell when the stores are done.
+  // Two registers beside the three arguments, of those a function may use without saving them: r3
+  // steps over each pair of vectors, and with r12 says whether any byte of 0x80-0x9F (signed,
+  // less than -96: the least of all then is) stands among them, which the flags tell after the
+  // stores.
   bool controls;
   asm("mov r3, %[text]\n\t"
       "vld1.8 {d16-d17}, [r3]!\n\t"
