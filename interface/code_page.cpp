@@ -822,23 +822,7 @@ bool WidenAsOwnValuesWords(const char* text, std::size_t length, char16_t* out) 
     const std::uint64_t four = widened(word);
     std::memcpy(units, &four, sizeof four);
   };
-  // Sixteen bytes a step, the last step overlapping those before, as the vector loops do. Most
-  // entries hold no byte of 0x80 or more, which one test of the four words tells; only a step
-  // that holds one asks whether it lies in 0x80-0x9F.
-  // (`to` on a whole word, where a 32-bit processor stores two words in one instruction: ARM's
-  // STRD.)
-  [[maybe_unused]] const auto step = [&](const char* from, char16_t* to) {
-    std::uint32_t words[4];
-    std::memcpy(words, from, sizeof words);
-    if (((words[0] | words[1] | words[2] | words[3]) & 0x80808080u) != 0 &&
-        (controls(words[0]) | controls(words[1]) | controls(words[2]) | controls(words[3])) != 0) {
-      return false;
-    }
-    const std::uint64_t units[4] = {widened(words[0]), widened(words[1]), widened(words[2]), widened(words[3])};
-    std::memcpy(__builtin_assume_aligned(to, 4), units, sizeof units);
-    return true;
-  };
-  // Eight bytes, in two words, as the step takes sixteen.
+  // Eight bytes, in two words, as a step of sixteen below takes them.
   const auto eight = [&](const char* from, char16_t* to) {
     std::uint32_t words[2];
     std::memcpy(words, from, sizeof words);
@@ -859,6 +843,22 @@ bool WidenAsOwnValuesWords(const char* text, std::size_t length, char16_t* out) 
 #if defined(TUNELEDGER_ARM_WIDENS)
     return WidenSixteensArm(from, to, text + length - 16);
 #else
+    // Sixteen bytes a step, the last step overlapping those before, as the vector loops do. Most
+    // entries hold no byte of 0x80 or more, which one test of the four words tells; only a step
+    // that holds one asks whether it lies in 0x80-0x9F.
+    // (`to` on a whole word, where a 32-bit processor stores two words in one instruction: ARM's
+    // STRD.)
+    const auto step = [&](const char* at, char16_t* into) {
+      std::uint32_t words[4];
+      std::memcpy(words, at, sizeof words);
+      if (((words[0] | words[1] | words[2] | words[3]) & 0x80808080u) != 0 &&
+          (controls(words[0]) | controls(words[1]) | controls(words[2]) | controls(words[3])) != 0) {
+        return false;
+      }
+      const std::uint64_t units[4] = {widened(words[0]), widened(words[1]), widened(words[2]), widened(words[3])};
+      std::memcpy(__builtin_assume_aligned(into, 4), units, sizeof units);
+      return true;
+    };
     for (const char* const last = text + length - 16; from <= last; from += 16, to += 16) {
       if (!step(from, to)) return false;
     }

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "data/chart_table.h"
@@ -410,7 +412,8 @@ std::vector<std::u16string> WithAUnitChanged(const std::u16string& text, std::in
 std::u16string PlainEntryStart(std::size_t length) {
   for (int i = 0;; ++i) {
     const std::string_view entry = tuneledger::EntryText(i);
-    if (entry.size() > length && std::all_of(entry.begin(), entry.begin() + length, [](char c) { return c >= 0x20 && c < 0x7F; })) {
+    const auto plain = [](char c) { return c >= 0x20 && c < 0x7F; };
+    if (entry.size() > length && std::all_of(entry.begin(), entry.begin() + length, plain)) {
       return kit::WideFromBytes(std::string(entry.substr(0, length)));
     }
   }
