@@ -29,10 +29,22 @@ inline constexpr std::size_t ReadPadding = 64;
 
 extern const char EntryBytes[];
 extern const std::uint32_t EntryOffsets[EntryCount + 1];
+// Bit g % 32 of word g / 32 is set where an entry of group g, entries 8g to 8g + 7, holds a byte
+// of 0x80-0x9F: the only bytes whose characters in the code page are not their own values. Few
+// entries hold one (138): the entries of the other groups are widened to UTF-16 without asking
+// about them. (Groups rather than entries keep the row at 176 bytes.)
+extern const std::uint32_t GroupsWithControls[(EntryCount + 255) / 256];
 
 // The stored text of entry i, for 0 <= i < EntryCount; callers check the index themselves.
 inline std::string_view EntryText(int i) {
   return {EntryBytes + EntryOffsets[i], EntryOffsets[i + 1] - EntryOffsets[i] - 1};
+}
+
+// Whether entry i may hold a byte of 0x80-0x9F: false where it holds none, nor do the entries
+// of its group.
+inline bool MayHoldControls(int i) {
+  const auto group = static_cast<unsigned>(i) / 8;
+  return (GroupsWithControls[group / 32] >> group % 32 & 1) != 0;
 }
 
 // Where entry i starts in EntryBytes; EntryStart(EntryCount) is where the padding starts.

@@ -21,6 +21,10 @@ set(longest 0)
 set(count 0)
 set(offsets "")
 set(texts "")
+# Bit g % 32 of word g / 32 of `controls`: whether any entry of group g (entries 8g to 8g + 7)
+# holds a byte of 0x80-0x9F ("\x8." or "\x9." among its escapes).
+set(controls "")
+set(controls_word 0)
 foreach(line IN LISTS lines)
   string(LENGTH "${line}" width)
   math(EXPR length "${width} / 4")
@@ -33,10 +37,29 @@ foreach(line IN LISTS lines)
     string(APPEND offsets "\n")
   endif()
   string(APPEND texts "    \"${line}\\0\"\n")
+  math(EXPR bit "${count} / 8 % 32")
+  if(line MATCHES "\\\\x[89]")
+    math(EXPR controls_word "${controls_word} | (1 << ${bit})")
+  endif()
+  math(EXPR place "${count} % 256")
+  if(place EQUAL 255)
+    math(EXPR controls_word "${controls_word}" OUTPUT_FORMAT HEXADECIMAL)
+    string(APPEND controls "${controls_word},")
+    math(EXPR column "${count} / 256 % 8")
+    if(column EQUAL 7)
+      string(APPEND controls "\n")
+    endif()
+    set(controls_word 0)
+  endif()
   math(EXPR offset "${offset} + ${length} + 1")
   math(EXPR count "${count} + 1")
 endforeach()
 string(APPEND offsets "${offset}")
+math(EXPR rest "${count} % 256")
+if(NOT rest EQUAL 0)
+  math(EXPR controls_word "${controls_word}" OUTPUT_FORMAT HEXADECIMAL)
+  string(APPEND controls "${controls_word}")
+endif()
 
 file(WRITE "${OUTPUT}.tmp" "\
 // Generated from chart.txt by data/embed_chart.cmake at build time. Do not edit.
@@ -53,6 +76,10 @@ ${texts};
 
 extern const std::uint32_t EntryOffsets[EntryCount + 1] = {
 ${offsets}
+};
+
+extern const std::uint32_t GroupsWithControls[(EntryCount + 255) / 256] = {
+${controls}
 };
 
 }  // namespace tuneledger

@@ -522,14 +522,16 @@ namespace {
 #if defined(__i386__) || defined(__x86_64__)
 // WidenAsOwnValues sixteen bytes at a time, for a text of 16 bytes or more: the last sixteen
 // overlap those before, so that no byte is left over for a loop of one byte at a time. Bytes
-// 0x80-0x9F are, signed, -128 to -97.
+// 0x80-0x9F are, signed, -128 to -97. `Ask`: whether to ask about them at all (not for an entry
+// known to hold none).
+template <bool Ask>
 TUNELEDGER_SSE2_FUNCTION bool WidenAsOwnValuesSse2(const char* text, std::size_t length, char16_t* out) {
   const __m128i zero = _mm_setzero_si128();
   const __m128i first_above_controls = _mm_set1_epi8(static_cast<char>(-96));
   for (std::size_t i = 0;; i += 16) {
     if (i + 16 > length) i = length - 16;
     __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
-    if (_mm_movemask_epi8(_mm_cmplt_epi8(bytes, first_above_controls)) != 0) return false;
+    if (Ask && _mm_movemask_epi8(_mm_cmplt_epi8(bytes, first_above_controls)) != 0) return false;
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(bytes, zero));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), _mm_unpackhi_epi8(bytes, zero));
     if (i + 16 == length) return true;
@@ -547,6 +549,7 @@ TUNELEDGER_SSE2_FUNCTION bool WidenAsOwnValuesSse2(const char* text, std::size_t
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 16), _mm256_cvtepu8_epi16(_mm256_extracti128_si256(bytes, 1)));
 }
 
+template <bool Ask>
 [[gnu::target("avx2")]] char16_t* ToWideAvx2(const char* text, std::size_t length, char16_t* out) {
   // Bytes 0x80-0x9F are, signed, -128 to -97.
   const __m256i first_above_controls = _mm256_set1_epi8(static_cast<char>(-96));
@@ -554,14 +557,14 @@ TUNELEDGER_SSE2_FUNCTION bool WidenAsOwnValuesSse2(const char* text, std::size_t
   bool plain = true;
   for (; plain && i + 64 < length; i += 32) {
     const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + i));
-    plain = _mm256_movemask_epi8(_mm256_cmpgt_epi8(first_above_controls, bytes)) == 0;
+    plain = !Ask || _mm256_movemask_epi8(_mm256_cmpgt_epi8(first_above_controls, bytes)) == 0;
     WidenAvx2(bytes, out + i);
   }
   const __m256i head = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + i));
   const __m256i tail = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + length - 32));
   const __m256i controls =
       _mm256_or_si256(_mm256_cmpgt_epi8(first_above_controls, head), _mm256_cmpgt_epi8(first_above_controls, tail));
-  if (plain && _mm256_movemask_epi8(controls) == 0) {
+  if (!Ask || (plain && _mm256_movemask_epi8(controls) == 0)) {
     WidenAvx2(head, out + i);
     WidenAvx2(tail, out + length - 32);
   } else {
@@ -593,11 +596,12 @@ TUNELEDGER_SSE2_FUNCTION bool WidenAsOwnValuesSse2(const char* text, std::size_t
 // last 64 or fewer in two steps from each end, overlapping (an entry mostly has 32 to 63 bytes: no
 // loop at all), each asking once whether any of its bytes is 0x80-0x9F; under 32 bytes, two
 // steps of sixteen from each end.
+template <bool Ask>
 [[gnu::target("fpu=neon")]] bool WidenAsOwnValuesNeon(const char* text, std::size_t length, char16_t* out) {
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(text);
   if (length < 32) {
     const uint8x16_t head = vld1q_u8(bytes), tail = vld1q_u8(bytes + length - 16);
-    if (AnyControl(Least(head, tail))) return false;
+    if (Ask && AnyControl(Least(head, tail))) return false;
     WidenNeon(head, out);
     WidenNeon(tail, out + length - 16);
     return true;
@@ -605,14 +609,14 @@ TUNELEDGER_SSE2_FUNCTION bool WidenAsOwnValuesSse2(const char* text, std::size_t
   std::size_t i = 0;
   for (; i + 64 < length; i += 32) {
     const uint8x16_t first = vld1q_u8(bytes + i), second = vld1q_u8(bytes + i + 16);
-    if (AnyControl(Least(first, second))) return false;
+    if (Ask && AnyControl(Least(first, second))) return false;
     WidenNeon(first, out + i);
     WidenNeon(second, out + i + 16);
   }
   const std::size_t last = length - 32;
   const uint8x16_t a = vld1q_u8(bytes + i), b = vld1q_u8(bytes + i + 16);
   const uint8x16_t c = vld1q_u8(bytes + last), d = vld1q_u8(bytes + last + 16);
-  if (AnyControl(vminq_s8(Least(a, b), Least(c, d)))) return false;
+  if (Ask && AnyControl(vminq_s8(Least(a, b), Least(c, d)))) return false;
   WidenNeon(a, out + i);
   WidenNeon(b, out + i + 16);
   WidenNeon(c, out + last);
@@ -623,12 +627,13 @@ TUNELEDGER_SSE2_FUNCTION bool WidenAsOwnValuesSse2(const char* text, std::size_t
 
 #if defined(__wasm_simd128__)
 // WidenAsOwnValues sixteen bytes a step, as the SSE2 loop does.
+template <bool Ask>
 bool WidenAsOwnValuesSimd128(const char* text, std::size_t length, char16_t* out) {
   for (std::size_t i = 0;; i += 16) {
     if (i + 16 > length) i = length - 16;
     const v128_t bytes = wasm_v128_load(text + i);
     const v128_t controls = wasm_u8x16_lt(wasm_i8x16_sub(bytes, wasm_i8x16_splat(-128)), wasm_i8x16_splat(0x20));
-    if (wasm_v128_any_true(controls)) return false;
+    if (Ask && wasm_v128_any_true(controls)) return false;
     wasm_v128_store(out + i, wasm_u16x8_extend_low_u8x16(bytes));
     wasm_v128_store(out + i + 8, wasm_u16x8_extend_high_u8x16(bytes));
     if (i + 16 == length) return true;
@@ -638,12 +643,13 @@ bool WidenAsOwnValuesSimd128(const char* text, std::size_t length, char16_t* out
 
 // WidenAsOwnValues from the `i`th byte on, a byte at a time: a loop the compiler turns into
 // vector code where it has vectors (an unsigned flag rather than a bool, and no early exit).
+template <bool Ask>
 bool WidenAsOwnValuesFrom(const char* text, std::size_t length, char16_t* out, std::size_t i) {
   unsigned high_controls = 0;
   for (; i < length; ++i) {
     const auto byte = static_cast<unsigned char>(text[i]);
     out[i] = byte;
-    high_controls |= static_cast<unsigned char>(byte - 0x80) < 0x20;
+    if constexpr (Ask) high_controls |= static_cast<unsigned char>(byte - 0x80) < 0x20;
   }
   return high_controls == 0;
 }
@@ -666,15 +672,16 @@ std::uint32_t ControlBytes(std::uint32_t word) {
 
 #if defined(__arm__) && defined(__thumb2__) && defined(__ARM_FEATURE_SIMD32)
 #define TUNELEDGER_ARM_WIDENS 1
-// WidenAsOwnValuesWords' steps on 32-bit ARM (Thumb-2), from `from` (with `to` on a whole word)
-// to the end of the text, of which `last` is sixteen bytes before: sixteen bytes a step, read in
-// four words and stored as eight with two STMs, the last step overlapping those before (or eight
-// bytes, where no more are left) and stored a word at a time. Each word's bytes are widened with
-// UXTB16 (bytes 0 and 2, or 1 and 3, in the halves of a word) and PKHBT/PKHTB, which join the
-// halves in order: 28 instructions a step, where the compilers take 33 and spill registers around
-// the last steps. A step that holds a byte of 0x80 or more asks (at label 7) whether one lies in
-// 0x80-0x9F: UADD8 of each byte less 0x80 with 0xE0 carries, and sets the byte's GE flag, unless
-// it does. Registers as in SameAlignedSteps: r7, r9 and r11 are left alone.
+// WidenAsOwnValuesWords' steps on 32-bit ARM (Thumb-2), from `from` (with `to` on a whole word) to
+// the end of the text, of which `last` is sixteen bytes before: sixteen bytes a step, read in four
+// words and stored as eight with two STMs, the last step overlapping those before (or eight bytes,
+// where no more are left) and stored a word at a time. Each word's bytes are widened with UXTB16
+// (bytes 0 and 2, or 1 and 3, in the halves of a word) and PKHBT/PKHTB, which join the halves in
+// order: 28 instructions a step, where the compilers take 33 and spill registers around the last
+// steps; 23 where the text is known to hold no byte of 0x80-0x9F. A step that holds a byte of 0x80
+// or more asks (at label 7) whether one lies in 0x80-0x9F: UADD8 of each byte less 0x80 with 0xE0
+// carries, and sets the byte's GE flag, unless it does. Registers as in SameAlignedSteps: r7, r9
+// and r11 are left alone.
 // The assembly's repeated pieces: whether any byte of the words in r3, r5, r8 and r10 is 0x80
 // or more (the Z flag clear where one is); and the words in registers `a` and `b` (r3 and r5, or
 // r8 and r10) widened into r3 to r6, in order.
@@ -698,95 +705,103 @@ std::uint32_t ControlBytes(std::uint32_t word) {
   "str r4, [%[to], #" at " + 4]\n\t" \
   "str r5, [%[to], #" at " + 8]\n\t" \
   "str r6, [%[to], #" at " + 12]\n\t"
+// The routine, with or without its questions about bytes of 0x80 or more: `ask16` after each
+// step's loads and `ask_last` after those of the step at `last` (TUNELEDGER_ANY_HIGH_BYTE and a
+// branch to the label that asks), `ask8` after the eight bytes' (the same with two words), and
+// `askers` the code they branch to, after which the routine ends. (Volatile: without questions,
+// nothing reads its outputs, and the compiler would drop it.)
+#define TUNELEDGER_WIDEN_SIXTEENS(ask16, ask_last, ask8, askers)                     \
+  asm volatile("cmp %[from], %[last]\n\t"                                           \
+      "bhi 3f\n"                                                                    \
+      "1:\n\t"                                                                      \
+      "ldr r5, [%[from], #4]\n\t"                                                   \
+      "ldr r8, [%[from], #8]\n\t"                                                   \
+      "ldr r10, [%[from], #12]\n\t"                                                 \
+      "ldr r3, [%[from]], #16\n\t" ask16 TUNELEDGER_WIDEN_PAIR("r3", "r5")          \
+      "stm %[to]!, {r3, r4, r5, r6}\n\t" TUNELEDGER_WIDEN_PAIR("r8", "r10")         \
+      "stm %[to]!, {r3, r4, r5, r6}\n\t"                                            \
+      "cmp %[from], %[last]\n\t"                                                    \
+      "bls 1b\n"                                                                    \
+      /* Fewer than sixteen bytes left: `from` less `last` is 16 less their number. */ \
+      "3:\n\t"                                                                      \
+      "sub r3, %[from], %[last]\n\t"                                                \
+      "cmp r3, #16\n\t"                                                             \
+      "beq 8f\n\t"                                                                  \
+      "sub %[to], %[to], r3, lsl #1\n\t" /* where the step at `last` goes */        \
+      "cmp r3, #8\n\t"                                                              \
+      "bhs 4f\n\t"                                                                  \
+      /* More than eight: the sixteen bytes at `last`. */                            \
+      "ldr r3, [%[last]]\n\t"                                                       \
+      "ldr r5, [%[last], #4]\n\t"                                                   \
+      "ldr r8, [%[last], #8]\n\t"                                                   \
+      "ldr r10, [%[last], #12]\n\t" ask_last TUNELEDGER_WIDEN_PAIR("r3", "r5")      \
+          TUNELEDGER_STORE_WORDS("0") TUNELEDGER_WIDEN_PAIR("r8", "r10")             \
+              TUNELEDGER_STORE_WORDS("16")                                           \
+      "b 8f\n"                                                                      \
+      /* Eight or fewer: the eight bytes at `last` + 8 (the two words the questions  \
+         don't read as 0). */                                                        \
+      "4:\n\t"                                                                      \
+      "ldr r3, [%[last], #8]\n\t"                                                   \
+      "ldr r5, [%[last], #12]\n\t" ask8 TUNELEDGER_WIDEN_PAIR("r3", "r5")           \
+          TUNELEDGER_STORE_WORDS("16") askers                                        \
+      "8:"                                                                           \
+      : [from] "+r"(from), [to] "+r"(to), [last] "+r"(last)                           \
+      :                                                                              \
+      : "r3", "r4", "r5", "r6", "r8", "r10", "r12", "lr", "cc", "memory")
+template <bool Ask>
 TUNELEDGER_READS_WITHIN_PAGES bool WidenSixteensArm(const char* from, char16_t* to, const char* last) {
-  asm("cmp %[from], %[last]\n\t"
-      "bhi 3f\n"
-      "1:\n\t"
-      "ldr r5, [%[from], #4]\n\t"
-      "ldr r8, [%[from], #8]\n\t"
-      "ldr r10, [%[from], #12]\n\t"
-      "ldr r3, [%[from]], #16\n\t"
-      TUNELEDGER_ANY_HIGH_BYTE
-      "bne 5f\n"
-      "2:\n\t"
-      TUNELEDGER_WIDEN_PAIR("r3", "r5")
-      "stm %[to]!, {r3, r4, r5, r6}\n\t"
-      TUNELEDGER_WIDEN_PAIR("r8", "r10")
-      "stm %[to]!, {r3, r4, r5, r6}\n\t"
-      "cmp %[from], %[last]\n\t"
-      "bls 1b\n"
-      // Fewer than sixteen bytes left: `from` less `last` is 16 less their number.
-      "3:\n\t"
-      "sub r3, %[from], %[last]\n\t"
-      "cmp r3, #16\n\t"
-      "beq 8f\n\t"
-      "sub %[to], %[to], r3, lsl #1\n\t"  // where the step at `last` goes
-      "cmp r3, #8\n\t"
-      "bhs 4f\n\t"
-      // More than eight: the sixteen bytes at `last`.
-      "ldr r3, [%[last]]\n\t"
-      "ldr r5, [%[last], #4]\n\t"
-      "ldr r8, [%[last], #8]\n\t"
-      "ldr r10, [%[last], #12]\n\t"
-      TUNELEDGER_ANY_HIGH_BYTE
-      "bne 6f\n"
-      "9:\n\t"
-      TUNELEDGER_WIDEN_PAIR("r3", "r5")
-      TUNELEDGER_STORE_WORDS("0")
-      TUNELEDGER_WIDEN_PAIR("r8", "r10")
-      TUNELEDGER_STORE_WORDS("16")
-      "b 8f\n"
-      // Eight or fewer: the eight bytes at `last` + 8 (the two words the check doesn't read as 0).
-      "4:\n\t"
-      "ldr r3, [%[last], #8]\n\t"
-      "ldr r5, [%[last], #12]\n\t"
-      "orr r4, r3, r5\n\t"
-      "tst r4, #0x80808080\n\t"
-      "bne 10f\n"
-      "11:\n\t"
-      TUNELEDGER_WIDEN_PAIR("r3", "r5")
-      TUNELEDGER_STORE_WORDS("16")
-      "b 8f\n"
-      // A step that holds a byte of 0x80 or more asks about it, and goes on where none lies in
-      // 0x80-0x9F (the eight bytes at the end with two words of zeros).
-      "5:\n\t"
-      "bl 7f\n\t"
-      "b 2b\n"
-      "6:\n\t"
-      "bl 7f\n\t"
-      "b 9b\n"
-      "10:\n\t"
-      "mov r8, #0\n\t"
-      "mov r10, #0\n\t"
-      "bl 7f\n\t"
-      "b 11b\n"
-      // Whether any byte of r3, r5, r8 and r10 lies in 0x80-0x9F: back to the step where none
-      // does, else `last` set to null, which it never is, and done.
-      "7:\n\t"
-      "mov r12, #0xE0E0E0E0\n\t"
-      "mov r6, #0\n\t"
-      "eor r4, r3, #0x80808080\n\t"
-      "uadd8 r4, r4, r12\n\t"
-      "sel r6, r6, r12\n\t"
-      "eor r4, r5, #0x80808080\n\t"
-      "uadd8 r4, r4, r12\n\t"
-      "sel r6, r6, r12\n\t"
-      "eor r4, r8, #0x80808080\n\t"
-      "uadd8 r4, r4, r12\n\t"
-      "sel r6, r6, r12\n\t"
-      "eor r4, r10, #0x80808080\n\t"
-      "uadd8 r4, r4, r12\n\t"
-      "sel r6, r6, r12\n\t"
-      "cmp r6, #0\n\t"
-      "it eq\n\t"
-      "bxeq lr\n\t"
-      "mov %[last], #0\n"
-      "8:"
-      : [from] "+r"(from), [to] "+r"(to), [last] "+r"(last)
-      :
-      : "r3", "r4", "r5", "r6", "r8", "r10", "r12", "lr", "cc", "memory");
-  return last != nullptr;
+  if constexpr (!Ask) {
+    TUNELEDGER_WIDEN_SIXTEENS("", "", "", "");
+    return true;
+  } else {
+    TUNELEDGER_WIDEN_SIXTEENS(
+        TUNELEDGER_ANY_HIGH_BYTE "bne 5f\n"
+                                 "2:\n\t",
+        TUNELEDGER_ANY_HIGH_BYTE "bne 6f\n"
+                                 "9:\n\t",
+        "orr r4, r3, r5\n\t"
+        "tst r4, #0x80808080\n\t"
+        "bne 10f\n"
+        "11:\n\t",
+        // A step that holds a byte of 0x80 or more asks about it, and goes on where none lies in
+        // 0x80-0x9F (the eight bytes at the end with two words of zeros).
+        "b 8f\n"
+        "5:\n\t"
+        "bl 7f\n\t"
+        "b 2b\n"
+        "6:\n\t"
+        "bl 7f\n\t"
+        "b 9b\n"
+        "10:\n\t"
+        "mov r8, #0\n\t"
+        "mov r10, #0\n\t"
+        "bl 7f\n\t"
+        "b 11b\n"
+        // Whether any byte of r3, r5, r8 and r10 lies in 0x80-0x9F: back to the step where none
+        // does, else `last` set to null, which it never is, and done.
+        "7:\n\t"
+        "mov r12, #0xE0E0E0E0\n\t"
+        "mov r6, #0\n\t"
+        "eor r4, r3, #0x80808080\n\t"
+        "uadd8 r4, r4, r12\n\t"
+        "sel r6, r6, r12\n\t"
+        "eor r4, r5, #0x80808080\n\t"
+        "uadd8 r4, r4, r12\n\t"
+        "sel r6, r6, r12\n\t"
+        "eor r4, r8, #0x80808080\n\t"
+        "uadd8 r4, r4, r12\n\t"
+        "sel r6, r6, r12\n\t"
+        "eor r4, r10, #0x80808080\n\t"
+        "uadd8 r4, r4, r12\n\t"
+        "sel r6, r6, r12\n\t"
+        "cmp r6, #0\n\t"
+        "it eq\n\t"
+        "bxeq lr\n\t"
+        "mov %[last], #0\n");
+    return last != nullptr;
+  }
 }
+#undef TUNELEDGER_WIDEN_SIXTEENS
 #undef TUNELEDGER_ANY_HIGH_BYTE
 #undef TUNELEDGER_WIDEN_PAIR
 #undef TUNELEDGER_STORE_WORDS
@@ -795,6 +810,7 @@ TUNELEDGER_READS_WITHIN_PAGES bool WidenSixteensArm(const char* from, char16_t* 
 // WidenAsOwnValues without vectors the compiler may assume (32-bit ARM, WebAssembly without SIMD,
 // 32-bit x86 without SSE2): sixteen bytes a step, in four 32-bit words, are checked and widened
 // at once.
+template <bool Ask>
 bool WidenAsOwnValuesWords(const char* text, std::size_t length, char16_t* out) {
   // 0x80 in each byte of 0x80-0x9F (or, with ARM's byte arithmetic, 0xFF), and 0 in the others.
   const auto controls = [](std::uint32_t word) {
@@ -826,7 +842,9 @@ bool WidenAsOwnValuesWords(const char* text, std::size_t length, char16_t* out) 
   const auto eight = [&](const char* from, char16_t* to) {
     std::uint32_t words[2];
     std::memcpy(words, from, sizeof words);
-    if (((words[0] | words[1]) & 0x80808080u) != 0 && (controls(words[0]) | controls(words[1])) != 0) return false;
+    if (Ask && ((words[0] | words[1]) & 0x80808080u) != 0 && (controls(words[0]) | controls(words[1])) != 0) {
+      return false;
+    }
     widen(words[0], to);
     widen(words[1], to + 4);
     return true;
@@ -837,11 +855,11 @@ bool WidenAsOwnValuesWords(const char* text, std::size_t length, char16_t* out) 
     // The first byte alone where that puts the rest of `out` on whole words.
     if (reinterpret_cast<std::uintptr_t>(to) % 4 != 0) {
       const auto byte = static_cast<unsigned char>(*from++);
-      if (static_cast<unsigned char>(byte - 0x80) < 0x20) return false;
+      if (Ask && static_cast<unsigned char>(byte - 0x80) < 0x20) return false;
       *to++ = byte;
     }
 #if defined(TUNELEDGER_ARM_WIDENS)
-    return WidenSixteensArm(from, to, text + length - 16);
+    return WidenSixteensArm<Ask>(from, to, text + length - 16);
 #else
     // Sixteen bytes a step, the last step overlapping those before, as the vector loops do. Most
     // entries hold no byte of 0x80 or more, which one test of the four words tells; only a step
@@ -851,7 +869,7 @@ bool WidenAsOwnValuesWords(const char* text, std::size_t length, char16_t* out) 
     const auto step = [&](const char* at, char16_t* into) {
       std::uint32_t words[4];
       std::memcpy(words, at, sizeof words);
-      if (((words[0] | words[1] | words[2] | words[3]) & 0x80808080u) != 0 &&
+      if (Ask && ((words[0] | words[1] | words[2] | words[3]) & 0x80808080u) != 0 &&
           (controls(words[0]) | controls(words[1]) | controls(words[2]) | controls(words[3])) != 0) {
         return false;
       }
@@ -880,44 +898,45 @@ bool WidenAsOwnValuesWords(const char* text, std::size_t length, char16_t* out) 
   if (i + 4 <= length) {
     std::uint32_t word;
     std::memcpy(&word, text + i, sizeof word);
-    if (controls(word) != 0) return false;
+    if (Ask && controls(word) != 0) return false;
     widen(word, out + i);
     i += 4;
   }
-  return WidenAsOwnValuesFrom(text, length, out, i);
+  return WidenAsOwnValuesFrom<Ask>(text, length, out, i);
 }
 #endif
 
 // Writes each byte as the character of its own value, which is its character unless it lies in
 // 0x80-0x9F; says whether none did (when one did, `out` may be only partly written). `Vectors`:
-// whether the vectors beside the baseline may run.
-template <bool Vectors>
+// whether the vectors beside the baseline may run; `Ask`: whether to ask about those bytes at all
+// (not for a text known to hold none).
+template <bool Vectors, bool Ask>
 [[gnu::always_inline]] inline bool WidenAsOwnValues(const char* text, std::size_t length, char16_t* out) {
 #if defined(__SSE2__)
-  if (length >= 16) return WidenAsOwnValuesSse2(text, length, out);
+  if (length >= 16) return WidenAsOwnValuesSse2<Ask>(text, length, out);
 #elif defined(__i386__)
   if constexpr (Vectors) {
-    if (length >= 16) return WidenAsOwnValuesSse2(text, length, out);
+    if (length >= 16) return WidenAsOwnValuesSse2<Ask>(text, length, out);
   }
 #endif
 #if defined(TUNELEDGER_NEON_BESIDE)
   if constexpr (Vectors) {
-    if (length >= 16) return WidenAsOwnValuesNeon(text, length, out);
+    if (length >= 16) return WidenAsOwnValuesNeon<Ask>(text, length, out);
   }
 #endif
 #if defined(__wasm_simd128__)
-  if (length >= 16) return WidenAsOwnValuesSimd128(text, length, out);
+  if (length >= 16) return WidenAsOwnValuesSimd128<Ask>(text, length, out);
 #endif
 #if !defined(__SSE2__) && !defined(__ARM_NEON)
-  return WidenAsOwnValuesWords(text, length, out);
+  return WidenAsOwnValuesWords<Ask>(text, length, out);
 #else
-  return WidenAsOwnValuesFrom(text, length, out, 0);
+  return WidenAsOwnValuesFrom<Ask>(text, length, out, 0);
 #endif
 }
 
-template <bool Vectors>
+template <bool Vectors, bool Ask>
 [[gnu::always_inline]] inline char16_t* ToWideWith(const char* text, std::size_t length, char16_t* out) {
-  if (!WidenAsOwnValues<Vectors>(text, length, out)) {
+  if (!WidenAsOwnValues<Vectors, Ask>(text, length, out)) {
     WidenThroughTable(text, length, out);
   }
   return out + length;
@@ -926,83 +945,117 @@ template <bool Vectors>
 }  // namespace
 
 // Every answer passes through here: most entries are plain bytes, widened many at a time, and
-// only an entry holding a byte of 0x80-0x9F takes the code page's table, byte by byte.
+// only an entry holding a byte of 0x80-0x9F takes the code page's table, byte by byte. An entry
+// known to hold none (ToWidePlain) is widened without asking.
 #if defined(TUNELEDGER_NEON_BESIDE)
 namespace {
 
 // ToWideVectors for the other lengths, and for an entry with a byte of 0x80-0x9F: out of line, so
 // that the lengths most entries have take no frame for their registers.
+template <bool Ask>
 [[gnu::target("fpu=neon"), gnu::noinline]] char16_t* ToWideOtherLengthsNeon(const char* text, std::size_t length,
                                                                           char16_t* out) {
-  return ToWideWith<true>(text, length, out);
+  return ToWideWith<true, Ask>(text, length, out);
 }
-
-}  // namespace
 
 // Most entries have 32 to 64 bytes: WidenAsOwnValuesNeon's two steps from each end, with the
 // registers chosen here. VST2 stores two vectors interleaved, a byte of each in turn, from
 // registers side by side: each of the four vectors is loaded where a vector of zeros follows it,
 // where the compilers load them elsewhere and move each to its place (six moves, and a frame for
-// the registers they chose): 35 instructions for such an entry, where they took 54. (GCC still
-// saves three registers around the assembly, which uses none of them: with any memory clobber or
-// memory operand it does.)
-TUNELEDGER_VECTOR_COPY char16_t* ToWideVectors(const char* text, std::size_t length, char16_t* out) {
-  if (length - 32 > 32) return ToWideOtherLengthsNeon(text, length, out);
+// the registers they chose): 35 instructions for such an entry, where they took 54 (26 for an
+// entry known to hold no byte of 0x80-0x9F, which asks nothing). (GCC still saves three
+// registers around the assembly, which uses none of them: with any memory clobber or memory
+// operand it does.)
+template <bool Ask>
+[[gnu::target("fpu=neon"), gnu::always_inline]] inline char16_t* ToWideNeon(const char* text, std::size_t length,
+                                                                         char16_t* out) {
+  if (length - 32 > 32) return ToWideOtherLengthsNeon<Ask>(text, length, out);
   // Two registers beside the three arguments, of those a function may use without saving them: r3
   // steps over each pair of vectors, and with r12 says whether any byte of 0x80-0x9F (signed,
   // less than -96: the least of all then is) stands among them, which the flags tell after the
-  // stores.
-  bool controls;
-  asm("mov r3, %[text]\n\t"
-      "vld1.8 {d16-d17}, [r3]!\n\t"
-      "vld1.8 {d20-d21}, [r3]\n\t"
-      "add r3, %[text], %[length]\n\t"
-      "sub r3, r3, #32\n\t"
-      "vld1.8 {d24-d25}, [r3]!\n\t"
-      "vld1.8 {d28-d29}, [r3]\n\t"
-      "vmin.s8 q0, q8, q10\n\t"
-      "vmin.s8 q1, q12, q14\n\t"
-      "vmin.s8 q0, q0, q1\n\t"
-      "vmin.s8 d0, d0, d1\n\t"
-      "vmov.i8 d1, #0xa0\n\t"
-      "vcgt.s8 d0, d1, d0\n\t"
-      "vmov r3, r12, d0\n\t"
-      "orrs r3, r3, r12\n\t"
-      "bne 1f\n\t"
-      "vmov.i8 q9, #0\n\t"
-      "vmov.i8 q11, #0\n\t"
-      "vmov.i8 q13, #0\n\t"
-      "vmov.i8 q15, #0\n\t"
-      "mov r3, %[out]\n\t"
-      "vst2.8 {d16-d19}, [r3]!\n\t"
-      "vst2.8 {d20-d23}, [r3]\n\t"
-      "add r3, %[out], %[length], lsl #1\n\t"
-      "sub r3, r3, #64\n\t"
-      "vst2.8 {d24-d27}, [r3]!\n\t"
-      "vst2.8 {d28-d31}, [r3]\n"
-      "1:"
-      : "=@ccne"(controls)
-      : [text] "r"(text), [length] "r"(length), [out] "r"(out)
-      : "r3", "r12", "d0", "d1", "d2", "d3", "d16", "d17", "d18", "d19", "d20", "d21", "d22", "d23", "d24", "d25",
-        "d26", "d27", "d28", "d29", "d30", "d31", "memory");
+  // stores. `ask`: that question, or nothing.
+  bool controls = false;
+#define TUNELEDGER_WIDEN_FROM_EACH_END(ask, flags)                                                                   \
+  asm("mov r3, %[text]\n\t"                                                                                         \
+      "vld1.8 {d16-d17}, [r3]!\n\t"                                                                                 \
+      "vld1.8 {d20-d21}, [r3]\n\t"                                                                                  \
+      "add r3, %[text], %[length]\n\t"                                                                              \
+      "sub r3, r3, #32\n\t"                                                                                         \
+      "vld1.8 {d24-d25}, [r3]!\n\t"                                                                                 \
+      "vld1.8 {d28-d29}, [r3]\n\t" ask                                                                              \
+      "vmov.i8 q9, #0\n\t"                                                                                          \
+      "vmov.i8 q11, #0\n\t"                                                                                         \
+      "vmov.i8 q13, #0\n\t"                                                                                         \
+      "vmov.i8 q15, #0\n\t"                                                                                         \
+      "mov r3, %[out]\n\t"                                                                                          \
+      "vst2.8 {d16-d19}, [r3]!\n\t"                                                                                 \
+      "vst2.8 {d20-d23}, [r3]\n\t"                                                                                  \
+      "add r3, %[out], %[length], lsl #1\n\t"                                                                       \
+      "sub r3, r3, #64\n\t"                                                                                         \
+      "vst2.8 {d24-d27}, [r3]!\n\t"                                                                                 \
+      "vst2.8 {d28-d31}, [r3]\n"                                                                                    \
+      "1:"                                                                                                          \
+      : flags                                                                                                       \
+      : [text] "r"(text), [length] "r"(length), [out] "r"(out)                                                      \
+      : "r3", "r12", "d0", "d1", "d2", "d3", "d16", "d17", "d18", "d19", "d20", "d21", "d22", "d23", "d24", "d25", \
+        "d26", "d27", "d28", "d29", "d30", "d31", "memory")
+  if constexpr (Ask) {
+    TUNELEDGER_WIDEN_FROM_EACH_END("vmin.s8 q0, q8, q10\n\t"
+                                   "vmin.s8 q1, q12, q14\n\t"
+                                   "vmin.s8 q0, q0, q1\n\t"
+                                   "vmin.s8 d0, d0, d1\n\t"
+                                   "vmov.i8 d1, #0xa0\n\t"
+                                   "vcgt.s8 d0, d1, d0\n\t"
+                                   "vmov r3, r12, d0\n\t"
+                                   "orrs r3, r3, r12\n\t"
+                                   "bne 1f\n\t",
+                                   "=@ccne"(controls));
+  } else {
+    TUNELEDGER_WIDEN_FROM_EACH_END("", );
+  }
+#undef TUNELEDGER_WIDEN_FROM_EACH_END
   // (An entry with such a byte is taken again, by the code page's table.)
-  if (controls) return ToWideOtherLengthsNeon(text, length, out);
+  if (Ask && controls) return ToWideOtherLengthsNeon<Ask>(text, length, out);
   return out + length;
+}
+
+}  // namespace
+
+TUNELEDGER_VECTOR_COPY char16_t* ToWideVectors(const char* text, std::size_t length, char16_t* out) {
+  return ToWideNeon<true>(text, length, out);
+}
+TUNELEDGER_VECTOR_COPY char16_t* ToWidePlainVectors(const char* text, std::size_t length, char16_t* out) {
+  return ToWideNeon<false>(text, length, out);
 }
 #elif defined(TUNELEDGER_VECTORS_BESIDE)
 TUNELEDGER_VECTOR_COPY char16_t* ToWideVectors(const char* text, std::size_t length, char16_t* out) {
-  return ToWideWith<true>(text, length, out);
+  return ToWideWith<true, true>(text, length, out);
 }
 #endif
 #if defined(TUNELEDGER_VECTORS_BESIDE)
-char16_t* ToWideBaseline(const char* text, std::size_t length, char16_t* out) { return ToWideWith<false>(text, length, out); }
+char16_t* ToWideBaseline(const char* text, std::size_t length, char16_t* out) {
+  return ToWideWith<false, true>(text, length, out);
+}
+#if !defined(__i386__)
+char16_t* ToWidePlainBaseline(const char* text, std::size_t length, char16_t* out) {
+  return ToWideWith<false, false>(text, length, out);
+}
+#endif
 #else
 char16_t* ToWide(const char* text, std::size_t length, char16_t* out) {
 #if defined(TUNELEDGER_AVX2_WIDENS)
-  if (length >= 32 && RunsAvx2()) return ToWideAvx2(text, length, out);
+  if (length >= 32 && RunsAvx2()) return ToWideAvx2<true>(text, length, out);
 #endif
-  return ToWideWith<false>(text, length, out);
+  return ToWideWith<false, true>(text, length, out);
 }
+#if !defined(__i386__)
+char16_t* ToWidePlain(const char* text, std::size_t length, char16_t* out) {
+#if defined(TUNELEDGER_AVX2_WIDENS)
+  if (length >= 32 && RunsAvx2()) return ToWideAvx2<false>(text, length, out);
+#endif
+  return ToWideWith<false, false>(text, length, out);
+}
+#endif
 #endif
 
 }  // namespace tuneledger

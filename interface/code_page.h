@@ -37,7 +37,9 @@ struct FieldText {
 // reaches the terminator may take in a few bytes after it, never past the end of its page.
 //
 // Writes `length` bytes of `text` as UTF-16 at `out`, which has room for them, and returns the
-// end. Adds no terminator.
+// end. Adds no terminator. With `may_hold_controls` false, for a text known to hold no byte of
+// 0x80-0x9F (a chart entry, as MayHoldControls tells), whose every byte is the character of its
+// own value, it asks nothing about them (ToWidePlain).
 //
 // Where vectors run beside the baseline, each is built twice, and the caller chooses the copy:
 // a function of its own that only chose would cost a call more than the choice.
@@ -61,6 +63,24 @@ inline char16_t* ToWide(const char* text, std::size_t length, char16_t* out) {
 #else
 FieldText ToNarrow(const char16_t* text, char* field, std::size_t capacity);
 char16_t* ToWide(const char* text, std::size_t length, char16_t* out);
+#endif
+#if defined(__i386__)
+// 32-bit x86 asks anyway: SSE2 asks in one instruction a step, and copies that don't would take
+// the 32-bit libraries over 1.1 MB.
+inline char16_t* ToWide(const char* text, std::size_t length, char16_t* out, bool) { return ToWide(text, length, out); }
+#else
+#if defined(TUNELEDGER_VECTORS_BESIDE)
+char16_t* ToWidePlainVectors(const char* text, std::size_t length, char16_t* out);
+char16_t* ToWidePlainBaseline(const char* text, std::size_t length, char16_t* out);
+inline char16_t* ToWidePlain(const char* text, std::size_t length, char16_t* out) {
+  return RunsVectors() ? ToWidePlainVectors(text, length, out) : ToWidePlainBaseline(text, length, out);
+}
+#else
+char16_t* ToWidePlain(const char* text, std::size_t length, char16_t* out);
+#endif
+inline char16_t* ToWide(const char* text, std::size_t length, char16_t* out, bool may_hold_controls) {
+  return may_hold_controls ? ToWide(text, length, out) : ToWidePlain(text, length, out);
+}
 #endif
 
 }  // namespace tuneledger

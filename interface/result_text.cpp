@@ -64,9 +64,11 @@ void ComposeMessage(char16_t* result, const char16_t* message) {
   }
 }
 
-void ComposeEntry(char16_t* result, int index) {
+// Entry `index`'s text at `out`, terminated: most entries hold no byte of 0x80-0x9F, and are
+// widened without asking about them.
+[[gnu::always_inline]] inline void WidenEntry(int index, char16_t* out) {
   std::string_view entry = EntryText(index);
-  *ToWide(entry.data(), entry.size(), result) = u'\0';
+  *ToWide(entry.data(), entry.size(), out, MayHoldControls(index)) = u'\0';
 }
 
 // The two digits of each number below 100, "00" to "99", one after another.
@@ -102,8 +104,7 @@ void ComposeHit(char16_t* result, int index) {
     digit[-1] = static_cast<char16_t>(u'0' + rest);
   }
   for (const char* separator = IndexSeparator; *separator != '\0'; ++separator) *out++ = static_cast<char16_t>(*separator);
-  std::string_view entry = EntryText(index);
-  *ToWide(entry.data(), entry.size(), out) = u'\0';
+  WidenEntry(index, out);
 }
 
 }  // namespace
@@ -118,7 +119,7 @@ const char16_t* ComposeAnswer(ThreadTexts* texts, Operation operation, int entry
   if (entry == NoEntry) {
     ComposeMessage(result, operation == Operation::Lookup ? OutOfRangeText : NotFoundText);
   } else if (operation == Operation::Lookup) {
-    ComposeEntry(result, entry);
+    WidenEntry(entry, result);
   } else {
     ComposeHit(result, entry);
   }

@@ -65,6 +65,28 @@ TEST(ChartTable, HoldsTheBytesOfChartTxt) {
   EXPECT_EQ(EntryOffsets[0], 0u);
 }
 
+// The row of groups that may hold a byte of 0x80-0x9F, which lets an answer skip asking, is exact:
+// a group with such a byte and no bit would be widened wrong, one with a bit and none would only
+// ask for nothing.
+TEST(ChartTable, GroupsWithControlsAreExactlyThoseHoldingOne) {
+  int entries_with_controls = 0;
+  for (int group = 0; group * 8 < EntryCount; ++group) {
+    bool holds = false;
+    for (int i = group * 8; i < std::min(EntryCount, group * 8 + 8); ++i) {
+      std::string_view e = EntryText(i);
+      const bool entry_holds = std::any_of(e.begin(), e.end(), [](char c) {
+        return static_cast<unsigned char>(c) >= 0x80 && static_cast<unsigned char>(c) <= 0x9F;
+      });
+      entries_with_controls += entry_holds;
+      holds = holds || entry_holds;
+    }
+    for (int i = group * 8; i < std::min(EntryCount, group * 8 + 8); ++i) ASSERT_EQ(MayHoldControls(i), holds) << i;
+  }
+  EXPECT_EQ(entries_with_controls, 138);
+  // Bits past the last group are clear.
+  EXPECT_EQ(GroupsWithControls[std::size(GroupsWithControls) - 1] >> ((EntryCount + 7) / 8 % 32), 0u);
+}
+
 TEST(ChartTable, SizesAndBytes) {
   std::size_t total = 0, shortest = SIZE_MAX, longest = 0;
   for (std::string_view e : Entries()) {

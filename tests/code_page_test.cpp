@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "interface/code_page.h"
@@ -33,29 +34,49 @@ TEST(CodePage, EveryByteSurvivesTheRoundTrip) {
 
 // Widening goes many bytes at a time where it can: every byte, at every place in a run, in runs
 // of every length up to a few vectors, with and without the bytes 0x80-0x9F among them. Where
-// vectors run beside the baseline, the baseline's words are held to it too.
+// vectors run beside the baseline, the baseline's words are held to it too. The copies that ask
+// nothing about 0x80-0x9F (for an entry known to hold none) widen every other byte alike.
 TEST(CodePage, WideningAgreesByteByByte) {
   std::string bytes;
   for (int byte = 1; byte < 256; ++byte) bytes += static_cast<char>(byte);
   bytes += std::string(bytes.rbegin(), bytes.rend()) + std::string(70, 'a');
+  std::string plain_bytes;
+  std::copy_if(bytes.begin(), bytes.end(), std::back_inserter(plain_bytes),
+               [](char c) { return static_cast<unsigned char>(c) < 0x80 || static_cast<unsigned char>(c) > 0x9F; });
   using Widen = char16_t* (*)(const char*, std::size_t, char16_t*);
+  const Widen asking = [](const char* text, std::size_t length, char16_t* out) {
+    return ToWide(text, length, out, true);
+  };
+  const Widen plain = [](const char* text, std::size_t length, char16_t* out) {
+    return ToWide(text, length, out, false);
+  };
+  const struct {
+    const char* name;
+    Widen widen;
+    const std::string& bytes;
+  } widens[] = {
+      {"ToWide", ToWide, bytes},
+      {"asking", asking, bytes},
+      {"plain", plain, plain_bytes},
 #if defined(TUNELEDGER_VECTORS_BESIDE)
-  const Widen widens[] = {ToWide, ToWideBaseline};
-#else
-  const Widen widens[] = {ToWide};
+      {"ToWideBaseline", ToWideBaseline, bytes},
+#if !defined(__i386__)
+      {"ToWidePlainBaseline", ToWidePlainBaseline, plain_bytes},
 #endif
+#endif
+  };
   // Written on whole words and a unit past them, as a hit's number before an entry leaves it.
   alignas(4) char16_t buffer[73];
-  for (const Widen widen : widens) {
+  for (const auto& [name, widen, text] : widens) {
     for (char16_t* const out : {buffer, buffer + 1}) {
-      for (std::size_t from = 0; from + 70 <= bytes.size(); ++from) {
+      for (std::size_t from = 0; from + 70 <= text.size(); ++from) {
         for (std::size_t length = 0; length <= 70; ++length) {
           out[length] = u'#';
-          EXPECT_EQ(widen(bytes.data() + from, length, out), out + length);
-          EXPECT_EQ(out[length], u'#') << "wrote past the end";
+          EXPECT_EQ(widen(text.data() + from, length, out), out + length) << name;
+          EXPECT_EQ(out[length], u'#') << name << " wrote past the end";
           for (std::size_t i = 0; i < length; ++i) {
-            ASSERT_EQ(out[i], kit::CharOfByte(static_cast<unsigned char>(bytes[from + i])))
-                << from << " " << i << " " << (out - buffer);
+            ASSERT_EQ(out[i], kit::CharOfByte(static_cast<unsigned char>(text[from + i])))
+                << name << " from " << from << ", unit " << i << " of " << length << ", out at " << (out - buffer);
           }
         }
       }
