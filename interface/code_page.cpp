@@ -237,10 +237,12 @@ TUNELEDGER_SSE2_FUNCTION std::size_t AsciiRunSse2(const char16_t* text, char* ou
 #endif
 
 #if defined(TUNELEDGER_NEON_BESIDE)
-// Whether any lane of `lanes` is set.
+// Whether any lane of `lanes` is set: its two halves moved to core registers in one instruction,
+// where GCC takes one for each.
 [[gnu::target("fpu=neon"), gnu::always_inline]] inline bool AnySet(uint8x8_t lanes) {
-  const uint32x2_t halves = vreinterpret_u32_u8(lanes);
-  return (vget_lane_u32(halves, 0) | vget_lane_u32(halves, 1)) != 0;
+  std::uint32_t low, high;
+  asm("vmov %0, %1, %P2" : "=r"(low), "=r"(high) : "w"(lanes));
+  return (low | high) != 0;
 }
 
 // NEON has no byte mask, and moving a comparison to core registers costs a step as much as the
@@ -379,32 +381,69 @@ template <bool Vectors>
 }
 
 #if defined(TUNELEDGER_NEON_BESIDE)
-// SameUnitsInPage 32 bytes a step, the differences gathered and asked about once at the end
+// The bytes that differ of the 32 at `a` and at `b`, in one load each (taken apart into even and
+// odd bytes alike, which a comparison doesn't mind), as set bits of one vector.
+[[gnu::target("fpu=neon"), gnu::always_inline]] inline uint8x16_t DifferingBytesNeon(const std::uint8_t* a,
+                                                                                    const std::uint8_t* b) {
+  const uint8x16x2_t here = vld2q_u8(a), there = vld2q_u8(b);
+  return vorrq_u8(veorq_u8(here.val[0], there.val[0]), veorq_u8(here.val[1], there.val[1]));
+}
+
+// SameUnitsInPage 64 bytes a step, the differences gathered and asked about once at the end
 // (moving a comparison to core registers costs NEON as much as the comparison; a text that
-// differs is read to the end of its run, no further than the steps would have), then sixteen,
-// then the rest as the baseline does.
+// differs is read to the end of its run, no further than the steps would have), then 32, then the
+// last 32 overlapping those before; a run of 8 to 15 units in two steps of 16 bytes, overlapping.
 [[gnu::target("fpu=neon")]] TUNELEDGER_READS_WITHIN_PAGES bool SameUnitsInPageNeon(const char16_t* text,
                                                                                   const char16_t* kept,
                                                                                   std::size_t count) {
   const auto* a = reinterpret_cast<const std::uint8_t*>(text);
   const auto* b = reinterpret_cast<const std::uint8_t*>(kept);
-  uint8x16_t differ = vdupq_n_u8(0);
-  std::size_t n = 0;
-  for (; n + 16 <= count; n += 16) {
-    // 32 bytes in one load each (taken apart into even and odd bytes alike, which a comparison
-    // doesn't mind).
-    const uint8x16x2_t here = vld2q_u8(a + 2 * n), there = vld2q_u8(b + 2 * n);
-    differ = vorrq_u8(differ, vorrq_u8(veorq_u8(here.val[0], there.val[0]), veorq_u8(here.val[1], there.val[1])));
+  if (count < 8) {
+    for (std::size_t n = 0; n < count; ++n) {
+      if (text[n] != kept[n]) return false;
+    }
+    return true;
   }
-  if (n + 8 <= count) {
-    differ = vorrq_u8(differ, veorq_u8(vld1q_u8(a + 2 * n), vld1q_u8(b + 2 * n)));
-    n += 8;
+  uint8x16_t differ;
+  if (count < 16) {
+    const std::size_t last = 2 * (count - 8);
+    differ = vorrq_u8(veorq_u8(vld1q_u8(a), vld1q_u8(b)), veorq_u8(vld1q_u8(a + last), vld1q_u8(b + last)));
+  } else {
+    differ = vdupq_n_u8(0);
+    std::size_t n = 0;
+    if (count >= 32) {
+      // 64 bytes of each a turn, in 14 instructions where GCC takes 20 (it keeps an index beside
+      // the addresses, and loads from each address less 32).
+      const std::uint8_t *here = a, *there = b;
+      const std::uint8_t* const last = a + 2 * count - 64;
+      asm("1:\n\t"
+          "vld2.8 {d16-d19}, [%[here]]!\n\t"
+          "vld2.8 {d20-d23}, [%[there]]!\n\t"
+          "vld2.8 {d24-d27}, [%[here]]!\n\t"
+          "vld2.8 {d28-d31}, [%[there]]!\n\t"
+          "veor q8, q8, q10\n\t"
+          "veor q9, q9, q11\n\t"
+          "veor q12, q12, q14\n\t"
+          "veor q13, q13, q15\n\t"
+          "vorr q8, q8, q9\n\t"
+          "vorr q12, q12, q13\n\t"
+          "vorr %q[differ], %q[differ], q8\n\t"
+          "vorr %q[differ], %q[differ], q12\n\t"
+          "cmp %[here], %[last]\n\t"
+          "bls 1b"
+          : [here] "+r"(here), [there] "+r"(there), [differ] "+w"(differ)
+          : [last] "r"(last)
+          : "d16", "d17", "d18", "d19", "d20", "d21", "d22", "d23", "d24", "d25", "d26", "d27", "d28", "d29",
+            "d30", "d31", "cc", "memory");
+      n = static_cast<std::size_t>(here - a) / 2;
+    }
+    if (n + 16 <= count) {
+      differ = vorrq_u8(differ, DifferingBytesNeon(a + 2 * n, b + 2 * n));
+      n += 16;
+    }
+    if (n < count) differ = vorrq_u8(differ, DifferingBytesNeon(a + 2 * count - 32, b + 2 * count - 32));
   }
-  if (AnySet(vorr_u8(vget_low_u8(differ), vget_high_u8(differ)))) return false;
-  for (; n < count; ++n) {
-    if (text[n] != kept[n]) return false;
-  }
-  return true;
+  return !AnySet(vorr_u8(vget_low_u8(differ), vget_high_u8(differ)));
 }
 #endif
 
@@ -469,6 +508,11 @@ bool SameUnits(const char16_t* text, const char16_t* kept, std::size_t count) {
     return true;
   }
   if (count <= 16 && UnitsLeftInPage(text) >= count) return SameUnitsFromEachEnd<8>(text, kept, count);
+#if defined(TUNELEDGER_NEON_BESIDE)
+  // Most texts lie in one page: there NEON's steps at once, without the frame the page-by-page
+  // loop keeps for the baseline's.
+  if (RunsVectors() && UnitsLeftInPage(text) >= count) return SameUnitsInPageNeon(text, kept, count);
+#endif
   return SameUnitsPageByPage(text, kept, count);
 }
 

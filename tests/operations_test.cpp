@@ -435,12 +435,15 @@ TEST(Operations, ATextWrittenOverTheLastInItsBufferIsAnotherText) {
        {u"love;night;", u"love;nighT;", u"Love;night;", u"love;niGht;", u"love;night;e;", u"love;night;", u"love;nights;",
         u"love;night;", u"|0;love;night;e;", u"|0;love;night;a;", u"|0;love;nigHt;a;", u"|0;love;night;a;"}},
       // Longer ones sixteen bytes a step, the last overlapping (an odd and an even number of
-      // steps), the beginnings of an entry: one that differs in a unit of each step.
+      // steps; with NEON 64 bytes a turn, then 32, then the last 32), the beginnings of an entry:
+      // one that differs in a unit of each step.
       {Operation::TextSearch, WithAUnitChanged(PlainEntryStart(27), {7, 11, 15, 17, 25})},
       {Operation::TextSearch, WithAUnitChanged(PlainEntryStart(34), {1, 15, 19, 23, 25, 33})},
+      {Operation::TextSearch, WithAUnitChanged(PlainEntryStart(49), {1, 20, 33, 48})},
+      {Operation::TextSearch, WithAUnitChanged(PlainEntryStart(70), {5, 40, 66})},
   };
   for (const auto& search : searches) {
-    alignas(4) char16_t buffer[48];
+    alignas(4) char16_t buffer[80];
     std::int32_t start = 0;
     for (const std::u16string& text : search.texts) {
       // On whole words, as a caller's text mostly is, and not.

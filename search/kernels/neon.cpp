@@ -62,9 +62,11 @@ struct NeonLanes {
   static bool AnyMatch(const char* at_rare, const Pattern& rare, const char*, const Pattern&) {
     const uint8x16x2_t text = Load(at_rare);
     const uint8x16_t kept = vorrq_u8(EqualRare(text.val[0], rare), EqualRare(text.val[1], rare));
-    const uint32x2_t halves = vreinterpret_u32_u8(vorr_u8(vget_low_u8(kept), vget_high_u8(kept)));
-    // As two 32-bit halves: GCC would move one 64-bit lane through memory.
-    return (vget_lane_u32(halves, 0) | vget_lane_u32(halves, 1)) != 0;
+    // Its two halves moved to core registers in one instruction, where GCC takes one for each
+    // (and would move one 64-bit lane through memory).
+    std::uint32_t low, high;
+    asm("vmov %0, %1, %P2" : "=r"(low), "=r"(high) : "w"(vorr_u8(vget_low_u8(kept), vget_high_u8(kept))));
+    return (low | high) != 0;
   }
 
   static std::size_t FirstLane(std::uint32_t matches) { return static_cast<std::size_t>(__builtin_ctz(matches)); }
