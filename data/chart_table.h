@@ -27,6 +27,12 @@ inline constexpr std::size_t LongestEntry = 169;
 // a whole vector past the end of any entry.
 inline constexpr std::size_t ReadPadding = 64;
 
+// The library's own data, hidden in a shared object: there its code reaches it without the
+// global offset table (which costs 32-bit ARM a load at each use). Not on Windows, whose DLLs
+// export only what they name.
+#if defined(__ELF__)
+#pragma GCC visibility push(hidden)
+#endif
 extern const char EntryBytes[];
 extern const std::uint32_t EntryOffsets[EntryCount + 1];
 // Bit g % 32 of word g / 32 is set where an entry of group g, entries 8g to 8g + 7, holds a byte
@@ -34,6 +40,9 @@ extern const std::uint32_t EntryOffsets[EntryCount + 1];
 // entries hold one (138): the entries of the other groups are widened to UTF-16 without asking
 // about them. (Groups rather than entries keep the row at 176 bytes.)
 extern const std::uint32_t GroupsWithControls[(EntryCount + 255) / 256];
+#if defined(__ELF__)
+#pragma GCC visibility pop
+#endif
 
 // The stored text of entry i, for 0 <= i < EntryCount; callers check the index themselves.
 inline std::string_view EntryText(int i) {

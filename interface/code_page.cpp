@@ -171,9 +171,11 @@ TUNELEDGER_READS_WITHIN_PAGES bool SameUnitsInPage(const char16_t* text, const c
 #endif
 
 #if defined(__i386__) || defined(__x86_64__)
-TUNELEDGER_SSE2_FUNCTION TUNELEDGER_READS_WITHIN_PAGES bool SameUnitsInPageSse2(const char16_t* text,
-                                                                               const char16_t* kept,
-                                                                               std::size_t count) {
+// (Out of line: one copy serves a text in one page and one that runs on, which keeps the 64-bit
+// DLL under 1.1 MB.)
+[[gnu::noinline]] TUNELEDGER_SSE2_FUNCTION TUNELEDGER_READS_WITHIN_PAGES bool SameUnitsInPageSse2(const char16_t* text,
+                                                                                                 const char16_t* kept,
+                                                                                                 std::size_t count) {
   std::size_t n = 0;
   for (; n + 8 <= count; n += 8) {
     const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + n));
@@ -474,26 +476,28 @@ TUNELEDGER_READS_WITHIN_PAGES bool SameUnitsFromEachEnd(const char16_t* text, co
   return (differ(text, kept) | differ(text + count - Half, kept + count - Half)) == 0;
 }
 
-// SameUnits for a text too long to compare from each end, a page of the text at a time: out of
-// line, so that the short texts, nearly all, take no frame for the loops' registers.
-[[gnu::noinline]] bool SameUnitsPageByPage(const char16_t* text, const char16_t* kept, std::size_t count) {
-  for (std::size_t n = 0; n < count;) {
-    const std::size_t run = std::min(count - n, UnitsLeftInPage(text + n));
-    const char16_t* here = text + n;
-    const char16_t* there = kept + n;
+// SameUnitsInPage with the fastest steps this build may take.
+[[gnu::always_inline]] inline bool SameUnitsInPageChosen(const char16_t* text, const char16_t* kept,
+                                                         std::size_t count) {
 #if defined(__SSE2__)
-    const bool same = SameUnitsInPageSse2(here, there, run);
+  return SameUnitsInPageSse2(text, kept, count);
 #elif defined(__i386__)
-    const bool same = RunsVectors() ? SameUnitsInPageSse2(here, there, run) : SameUnitsInPage(here, there, run);
+  return RunsVectors() ? SameUnitsInPageSse2(text, kept, count) : SameUnitsInPage(text, kept, count);
 #elif defined(TUNELEDGER_NEON_BESIDE)
-    const bool same = RunsVectors() ? SameUnitsInPageNeon(here, there, run) : SameUnitsInPage(here, there, run);
+  return RunsVectors() ? SameUnitsInPageNeon(text, kept, count) : SameUnitsInPage(text, kept, count);
 #else
-    const bool same = SameUnitsInPage(here, there, run);
+  return SameUnitsInPage(text, kept, count);
 #endif
-    if (!same) return false;
-    n += run;
-  }
-  return true;
+}
+
+// SameUnits for a text too long to compare from each end that runs on into the next page: the
+// units in its first page, then the rest as a text of its own, from the start of the next. Out of
+// line, as few texts do. A text on an odd address (which no caller should pass, but one may) has
+// a unit across the end of the page: that unit alone, then, which belongs to the text, since
+// every unit before it was the same as the kept text's, which ends only at its terminator.
+[[gnu::noinline]] bool SameUnitsPastAPage(const char16_t* text, const char16_t* kept, std::size_t count) {
+  const std::size_t run = std::max<std::size_t>(UnitsLeftInPage(text), 1);
+  return SameUnitsInPageChosen(text, kept, run) && SameUnits(text + run, kept + run, count - run);
 }
 
 }  // namespace
@@ -508,12 +512,9 @@ bool SameUnits(const char16_t* text, const char16_t* kept, std::size_t count) {
     return true;
   }
   if (count <= 16 && UnitsLeftInPage(text) >= count) return SameUnitsFromEachEnd<8>(text, kept, count);
-#if defined(TUNELEDGER_NEON_BESIDE)
-  // Most texts lie in one page: there NEON's steps at once, without the frame the page-by-page
-  // loop keeps for the baseline's.
-  if (RunsVectors() && UnitsLeftInPage(text) >= count) return SameUnitsInPageNeon(text, kept, count);
-#endif
-  return SameUnitsPageByPage(text, kept, count);
+  // Most texts lie in one page: there the steps at once.
+  if (UnitsLeftInPage(text) >= count) return SameUnitsInPageChosen(text, kept, count);
+  return SameUnitsPastAPage(text, kept, count);
 }
 
 namespace {

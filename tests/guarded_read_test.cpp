@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "tests/kit/calls.h"
@@ -86,6 +87,37 @@ TEST(GuardedRead, TextsShorterOrLongerThanTheLastAreReadNoFurther) {
     search.call(kit::ToLibrary(longest.c_str()), 0);
     EXPECT_EQ(kit::Read(search.call(guard.Unterminated(search.field + 1, u';'), 0)), kit::NotFound);
   }
+}
+
+// A text on an odd address is a caller's fault, which must neither hang the library nor crash
+// it: one across the end of a page, its units read as they lie, answers as the same text on
+// whole units does, and again as the thread's last (compared with the kept one, a page at a
+// time, with a unit across the end of the page). UndefinedBehaviorSanitizer reports each such
+// read, as it should, so a sanitized build leaves it out.
+TEST(GuardedRead, ATextOnAnOddAddressAcrossAPageAnswersAsElsewhere) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "UndefinedBehaviorSanitizer reports every read of a unit on an odd address";
+#endif
+  const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  auto* pages = static_cast<char*>(mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+  ASSERT_NE(pages, MAP_FAILED);
+  const struct {
+    decltype(&FoodPickerText) call;
+    std::u16string text;
+  } searches[] = {{&FoodPickerText, u"love and the night and the day of it all"},
+                  {&FoodPickerFilter, u"love;night;the;day;of;it;all;and;"}};
+  for (const auto& search : searches) {
+    // The unit across the end of the page: the 11th, the 17th, the 3rd.
+    for (const std::size_t before : {21, 33, 5}) {
+      char* const at = pages + page - before;
+      std::memcpy(at, search.text.c_str(), (search.text.size() + 1) * sizeof(char16_t));
+      const std::u16string expected = kit::Read(search.call(kit::ToLibrary(search.text.c_str()), 0));
+      for (int call = 0; call < 2; ++call) {
+        EXPECT_EQ(kit::Read(search.call(reinterpret_cast<const tuneledger_char*>(at), 0)), expected) << before;
+      }
+    }
+  }
+  munmap(pages, 2 * page);
 }
 
 }  // namespace

@@ -48,10 +48,23 @@ struct NeonLanes {
   // the rarest byte.
   static std::uint32_t Matches(const char* at_rare, const Pattern& rare, const char* at_other, const Pattern& other) {
     const uint8x16x2_t rare_text = Load(at_rare), other_text = Load(at_other);
-    const uint8x16_t even = vandq_u8(EqualRare(rare_text.val[0], rare), Equal(other_text.val[0], other));
-    const uint8x16_t odd = vandq_u8(EqualRare(rare_text.val[1], rare), Equal(other_text.val[1], other));
-    const uint8x16_t bits = vorrq_u8(vandq_u8(even, vreinterpretq_u8_u32(vdupq_n_u32(0x40100401u))),
-                                     vandq_u8(odd, vreinterpretq_u8_u32(vdupq_n_u32(0x80200802u))));
+    return Gathered(vandq_u8(EqualRare(rare_text.val[0], rare), Equal(other_text.val[0], other)),
+                    vandq_u8(EqualRare(rare_text.val[1], rare), Equal(other_text.val[1], other)));
+  }
+
+  // Matches of one byte, the third, compared once: it folds only where the rarest does (RareFolds
+  // tells of both).
+  static std::uint32_t MatchesOne(const char* at, const Pattern& pattern) {
+    const uint8x16x2_t text = Load(at);
+    return Gathered(EqualRare(text.val[0], pattern), EqualRare(text.val[1], pattern));
+  }
+
+  // The places of `even` and `odd` (a step's even and odd places, 0xFF where they match) as the
+  // bits of a word: the odd places' bits, and the even places' shifted onto theirs (one pattern
+  // in a register).
+  static std::uint32_t Gathered(uint8x16_t even, uint8x16_t odd) {
+    const uint8x16_t place_bits = vreinterpretq_u8_u32(vdupq_n_u32(0x80200802u));
+    const uint8x16_t bits = vsraq_n_u8(vandq_u8(odd, place_bits), vandq_u8(even, place_bits), 1);
     const uint8x8_t pairs = vpadd_u8(vget_low_u8(bits), vget_high_u8(bits));
     return vget_lane_u32(vreinterpret_u32_u8(vpadd_u8(pairs, pairs)), 0);
   }

@@ -72,6 +72,21 @@ template <typename Lanes, typename Pattern>
   return false;
 }
 
+// The places of a step where one byte of the needle stands, by `pattern` at `at`: the lanes'
+// Matches asked of it twice, or once where they can (MatchesOne).
+template <typename Lanes, typename = void>
+struct MatchesOneByte : std::false_type {};
+template <typename Lanes>
+struct MatchesOneByte<Lanes, std::void_t<decltype(&Lanes::MatchesOne)>> : std::true_type {};
+template <typename Lanes, typename Pattern>
+[[gnu::always_inline]] inline static auto MatchesOf(const char* at, const Pattern& pattern) {
+  if constexpr (MatchesOneByte<Lanes>::value) {
+    return Lanes::MatchesOne(at, pattern);
+  } else {
+    return Lanes::Matches(at, pattern, at, pattern);
+  }
+}
+
 // Each step looks at Lanes::Width start positions at once. A quick test keeps the positions
 // where the needle's two rarest bytes stand (the vector kernels: and a third), and each position
 // it keeps is compared whole, its first bytes in one word; a needle of three bytes or fewer needs
@@ -91,7 +106,7 @@ static const char* FindByRareBytes(const char* begin, const char* end, const Nee
     auto matches = Lanes::Matches(p + needle.rare, rare, p + needle.other, other);
     // The vector kernels ask a third byte too, where the first two stand: a place the test keeps
     // costs more than asking. (The word kernels keep their registers for the loop.)
-    if (Lanes::Width > 8 && matches != 0) matches &= Lanes::Matches(p + needle.third, third, p + needle.third, third);
+    if (Lanes::Width > 8 && matches != 0) matches &= MatchesOf<Lanes>(p + needle.third, third);
     while (matches != 0) {
       const char* candidate = p + Lanes::FirstLane(matches);
       if (candidate > last_start) return nullptr;
@@ -138,7 +153,7 @@ static std::uint64_t MarkByRareBytes(const Needle& needle, int base, std::uint64
         p = next;
         continue;
       }
-      if (ask_third) matches &= Lanes::Matches(p + needle.third, third, p + needle.third, third);
+      if (ask_third) matches &= MatchesOf<Lanes>(p + needle.third, third);
       for (; matches != 0; matches &= matches - 1) {
         const char* candidate = p + Lanes::FirstLane(matches);
         if (candidate > last_start) break;
