@@ -28,11 +28,10 @@ inline constexpr std::size_t LongestEntry = 169;
 inline constexpr std::size_t ReadPadding = 64;
 
 // The library's own data, hidden in a shared object: there its code reaches it without the
-// global offset table (which costs 32-bit ARM a load at each use). Not on Windows, whose DLLs
-// export only what they name.
-#if defined(__ELF__)
+// global offset table (which costs 32-bit ARM a load at each use). A Windows DLL exports only
+// what it names; there mingw's GCC passes the pragma by, and clang (the CE DLL) reaches the data
+// directly with it too.
 #pragma GCC visibility push(hidden)
-#endif
 extern const char EntryBytes[];
 extern const std::uint32_t EntryOffsets[EntryCount + 1];
 // Bit g % 32 of word g / 32 is set where an entry of group g, entries 8g to 8g + 7, holds a byte
@@ -40,9 +39,7 @@ extern const std::uint32_t EntryOffsets[EntryCount + 1];
 // entries hold one (138): the entries of the other groups are widened to UTF-16 without asking
 // about them. (Groups rather than entries keep the row at 176 bytes.)
 extern const std::uint32_t GroupsWithControls[(EntryCount + 255) / 256];
-#if defined(__ELF__)
 #pragma GCC visibility pop
-#endif
 
 // The stored text of entry i, for 0 <= i < EntryCount; callers check the index themselves.
 inline std::string_view EntryText(int i) {

@@ -22,6 +22,8 @@
 
 #if defined(TUNELEDGER_NEON_BESIDE)
 #include <arm_neon.h>
+
+#include "search/kernels/any_lane.h"
 #endif
 
 #if defined(__wasm_simd128__)
@@ -239,14 +241,6 @@ TUNELEDGER_SSE2_FUNCTION std::size_t AsciiRunSse2(const char16_t* text, char* ou
 #endif
 
 #if defined(TUNELEDGER_NEON_BESIDE)
-// Whether any lane of `lanes` is set: its two halves moved to core registers in one instruction,
-// where GCC takes one for each.
-[[gnu::target("fpu=neon"), gnu::always_inline]] inline bool AnySet(uint8x8_t lanes) {
-  std::uint32_t low, high;
-  asm("vmov %0, %1, %P2" : "=r"(low), "=r"(high) : "w"(lanes));
-  return (low | high) != 0;
-}
-
 // NEON has no byte mask, and moving a comparison to core registers costs a step as much as the
 // narrowing: past the first sixteen units, a step of 32 asks once whether all of them were 1-0x7F,
 // and only a step that finds one that isn't is taken again sixteen units at a time, for where the
@@ -283,7 +277,7 @@ TUNELEDGER_SSE2_FUNCTION std::size_t AsciiRunSse2(const char16_t* text, char* ou
       vst1q_u8(to + 16, second.val[0]);
       const int8x16_t least = vminq_s8(vreinterpretq_s8_u8(first.val[0]), vreinterpretq_s8_u8(second.val[0]));
       const uint8x16_t wrong = vorrq_u8(vorrq_u8(first.val[1], second.val[1]), vcleq_s8(least, vdupq_n_s8(0)));
-      if (AnySet(vorr_u8(vget_low_u8(wrong), vget_high_u8(wrong)))) break;
+      if (AnyLaneSet(wrong)) break;
     }
     n = static_cast<std::size_t>(from - text);
     if (n + 32 <= stop) break;  // a unit in the step is not 1-0x7F
@@ -445,7 +439,7 @@ template <bool Vectors>
     }
     if (n < count) differ = vorrq_u8(differ, DifferingBytesNeon(a + 2 * count - 32, b + 2 * count - 32));
   }
-  return !AnySet(vorr_u8(vget_low_u8(differ), vget_high_u8(differ)));
+  return !AnyLaneSet(differ);
 }
 #endif
 
@@ -628,7 +622,7 @@ template <bool Ask>
 
 // Whether any of the least bytes is one of 0x80-0x9F.
 [[gnu::target("fpu=neon"), gnu::always_inline]] inline bool AnyControl(int8x16_t least) {
-  return AnySet(vclt_s8(vmin_s8(vget_low_s8(least), vget_high_s8(least)), vdup_n_s8(-96)));
+  return AnyLaneSet(vclt_s8(vmin_s8(vget_low_s8(least), vget_high_s8(least)), vdup_n_s8(-96)));
 }
 
 // The sixteen bytes of `v` as units at `out`: each byte with a zero byte after it, on a
@@ -779,16 +773,16 @@ std::uint32_t ControlBytes(std::uint32_t word) {
       "ldr r3, [%[last]]\n\t"                                                       \
       "ldr r5, [%[last], #4]\n\t"                                                   \
       "ldr r8, [%[last], #8]\n\t"                                                   \
-      "ldr r10, [%[last], #12]\n\t" ask_last TUNELEDGER_WIDEN_PAIR("r3", "r5")      \
-          TUNELEDGER_STORE_WORDS("0") TUNELEDGER_WIDEN_PAIR("r8", "r10")             \
-              TUNELEDGER_STORE_WORDS("16")                                           \
+      "ldr r10, [%[last], #12]\n\t" ask_last                                         \
+      TUNELEDGER_WIDEN_PAIR("r3", "r5") TUNELEDGER_STORE_WORDS("0")                 \
+      TUNELEDGER_WIDEN_PAIR("r8", "r10") TUNELEDGER_STORE_WORDS("16")               \
       "b 8f\n"                                                                      \
       /* Eight or fewer: the eight bytes at `last` + 8 (the two words the questions  \
          don't read as 0). */                                                        \
       "4:\n\t"                                                                      \
       "ldr r3, [%[last], #8]\n\t"                                                   \
-      "ldr r5, [%[last], #12]\n\t" ask8 TUNELEDGER_WIDEN_PAIR("r3", "r5")           \
-          TUNELEDGER_STORE_WORDS("16") askers                                        \
+      "ldr r5, [%[last], #12]\n\t" ask8                                             \
+      TUNELEDGER_WIDEN_PAIR("r3", "r5") TUNELEDGER_STORE_WORDS("16") askers         \
       "8:"                                                                           \
       : [from] "+r"(from), [to] "+r"(to), [last] "+r"(last)                           \
       :                                                                              \
@@ -1087,18 +1081,22 @@ char16_t* ToWidePlainBaseline(const char* text, std::size_t length, char16_t* ou
 }
 #endif
 #else
-char16_t* ToWide(const char* text, std::size_t length, char16_t* out) {
+namespace {
+
+template <bool Ask>
+[[gnu::always_inline]] inline char16_t* ToWideChosen(const char* text, std::size_t length, char16_t* out) {
 #if defined(TUNELEDGER_AVX2_WIDENS)
-  if (length >= 32 && RunsAvx2()) return ToWideAvx2<true>(text, length, out);
+  if (length >= 32 && RunsAvx2()) return ToWideAvx2<Ask>(text, length, out);
 #endif
-  return ToWideWith<false, true>(text, length, out);
+  return ToWideWith<false, Ask>(text, length, out);
 }
+
+}  // namespace
+
+char16_t* ToWide(const char* text, std::size_t length, char16_t* out) { return ToWideChosen<true>(text, length, out); }
 #if !defined(__i386__)
 char16_t* ToWidePlain(const char* text, std::size_t length, char16_t* out) {
-#if defined(TUNELEDGER_AVX2_WIDENS)
-  if (length >= 32 && RunsAvx2()) return ToWideAvx2<false>(text, length, out);
-#endif
-  return ToWideWith<false, false>(text, length, out);
+  return ToWideChosen<false>(text, length, out);
 }
 #endif
 #endif

@@ -10,6 +10,8 @@
 #endif
 #if defined(TUNELEDGER_NEON_BESIDE)
 #include <arm_neon.h>
+
+#include "search/kernels/any_lane.h"
 #endif
 #if defined(__ARM_FEATURE_SIMD32)
 #include <arm_acle.h>
@@ -184,13 +186,9 @@ TUNELEDGER_SSE2_FUNCTION std::size_t SameStepsSse2(const char* a, const char* b,
   const auto differ = [&](std::size_t from) __attribute__((target("fpu=neon"), always_inline)) {
     return veorq_u8(vld1q_u8(here + from), vld1q_u8(there + from));
   };
-  const auto any = [](uint8x16_t differing) __attribute__((target("fpu=neon"), always_inline)) {
-    const uint32x2_t halves = vreinterpret_u32_u8(vorr_u8(vget_low_u8(differing), vget_high_u8(differing)));
-    return (vget_lane_u32(halves, 0) | vget_lane_u32(halves, 1)) != 0;
-  };
-  for (; end - here >= 32 && !any(vorrq_u8(differ(0), differ(16))); here += 32, there += 32) {
+  for (; end - here >= 32 && !AnyLaneSet(vorrq_u8(differ(0), differ(16))); here += 32, there += 32) {
   }
-  for (; end - here >= 16 && !any(differ(0)); here += 16, there += 16) {
+  for (; end - here >= 16 && !AnyLaneSet(differ(0)); here += 16, there += 16) {
   }
   return static_cast<std::size_t>(here - reinterpret_cast<const std::uint8_t*>(a));
 }

@@ -15,6 +15,8 @@
 
 #if defined(TUNELEDGER_NEON_BESIDE)
 #include <arm_neon.h>
+
+#include "search/kernels/any_lane.h"
 #endif
 
 namespace tuneledger {
@@ -135,8 +137,7 @@ TUNELEDGER_SSE2_FUNCTION bool KeepRowSse2(std::uint64_t* words, const std::uint6
   }
   const uint64x1_t kept = vand_u64(vld1_u64(words + MaskWords - 1), vld1_u64(row + MaskWords - 1));
   vst1_u64(words + MaskWords - 1, kept);
-  const uint32x2_t halves = vreinterpret_u32_u64(vorr_u64(vorr_u64(vget_low_u64(any), vget_high_u64(any)), kept));
-  return (vget_lane_u32(halves, 0) | vget_lane_u32(halves, 1)) != 0;
+  return AnyLaneSet(vreinterpret_u8_u64(vorr_u64(vorr_u64(vget_low_u64(any), vget_high_u64(any)), kept)));
 }
 #endif
 

@@ -61,9 +61,7 @@ inline constexpr int QuadProbes = 4;
 
 using BlockRow = std::uint64_t[MaskWords];
 // The library's own data, hidden in a shared object (as in data/chart_table.h).
-#if defined(__ELF__)
 #pragma GCC visibility push(hidden)
-#endif
 // How often each byte value occurs, folded, in the searchable entries.
 extern const std::uint32_t FoldedByteCounts[256];
 // How many places of the searchable entries the scan kernels' quick test lets through for each
@@ -102,9 +100,7 @@ inline constexpr std::uint8_t InEveryEntry = 0xFE;
 // For every byte value, folded: the number of its row in EntryRows, NoEntryRow or InEveryEntry.
 extern const std::uint8_t EntryRowOfByte[256];
 extern const EntryRow EntryRows[];
-#if defined(__ELF__)
 #pragma GCC visibility pop
-#endif
 
 // Keys differ only in a few low bits, so they are mixed thoroughly: a weak mix would heap rare
 // pieces onto the rows of common ones.

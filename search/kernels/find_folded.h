@@ -83,16 +83,12 @@ struct FindFoldedVariant {
 };
 
 // (Hidden in a shared object, as the library's own data is: data/chart_table.h.)
-#if defined(__ELF__)
 #pragma GCC visibility push(hidden)
-#endif
 // The variant the searches use: the fastest this processor runs, chosen on first use
 // (ChooseFindFolded, choice.cpp). In line in every caller: a call to ask would cost a search as
 // much as the asking, and more in 32-bit x86 code. (`static`, as with FoldByte.)
 extern std::atomic<FindFoldedFunction> ActiveVariant;
-#if defined(__ELF__)
 #pragma GCC visibility pop
-#endif
 FindFoldedFunction ChooseFindFolded();
 static inline FindFoldedFunction ActiveFindFolded() {
   const FindFoldedFunction find = ActiveVariant.load(std::memory_order_relaxed);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "search/kernels/any_lane.h"
 #include "search/kernels/scan_loop.h"
 
 namespace tuneledger {
@@ -74,12 +75,7 @@ struct NeonLanes {
   // asked after it, shares its load and comparisons.
   static bool AnyMatch(const char* at_rare, const Pattern& rare, const char*, const Pattern&) {
     const uint8x16x2_t text = Load(at_rare);
-    const uint8x16_t kept = vorrq_u8(EqualRare(text.val[0], rare), EqualRare(text.val[1], rare));
-    // Its two halves moved to core registers in one instruction, where GCC takes one for each
-    // (and would move one 64-bit lane through memory).
-    std::uint32_t low, high;
-    asm("vmov %0, %1, %P2" : "=r"(low), "=r"(high) : "w"(vorr_u8(vget_low_u8(kept), vget_high_u8(kept))));
-    return (low | high) != 0;
+    return AnyLaneSet(vorrq_u8(EqualRare(text.val[0], rare), EqualRare(text.val[1], rare)));
   }
 
   static std::size_t FirstLane(std::uint32_t matches) { return static_cast<std::size_t>(__builtin_ctz(matches)); }

@@ -132,18 +132,14 @@ inline bool RunsNeon() {
 
 #if defined(TUNELEDGER_VECTORS_BESIDE)
 // (Hidden in a shared object, as the library's own data is: data/chart_table.h.)
-#if defined(__ELF__)
 #pragma GCC visibility push(hidden)
-#endif
 // Whether the processor has the vectors beside the baseline (RunsSse2() or RunsNeon()), as
 // asked once when the library is loaded (AskAtLoad, choice.cpp). Reading it needs no
 // question, so a function that only chooses between two copies needs no frame of its own. Were
 // the library loaded without running its constructors, it would say no, and every call would
 // take the baseline's loops, which give the same answers.
 extern int vectors_at_load;
-#if defined(__ELF__)
 #pragma GCC visibility pop
-#endif
 inline bool RunsVectors() { return __atomic_load_n(&vectors_at_load, __ATOMIC_RELAXED) != 0; }
 #endif
 
