@@ -11,7 +11,7 @@
 #   the i686 count over the x86-64 count of the same kernel, and an ARM count over the x86-64
 #   library's (the kernel it chooses).
 # - The Windows CE DLL: instructions per walk under qemu-arm, walked by the stand-in CE loader
-#   (tests/wince_loader) through the calls it finds by ordinal; "vs x86-64" as for ARM.
+#   (tests/pe_loader) through the calls it finds by ordinal; "vs x86-64" as for ARM.
 # - Every native build that runs here: the time per walk, each kernel in one process, and the
 #   shared library or DLL itself ("library:KERNEL", its own choice); the Windows DLLs under wine.
 #   "vs portable" is the time over the portable kernel's in the same process.
@@ -111,7 +111,7 @@ for arch in x86_64 i686 arm; do
 done
 # The CE DLL (its word32 kernel: CE assumes no NEON), walked by the stand-in loader under qemu-arm.
 wince=$root/build/builds-wince
-n=$(warm instructions qemu-arm "$wince/wince-loader/tests/wince_loader/tuneledger_wince_loader" \
+n=$(warm instructions qemu-arm "$wince/wince-loader/tests/pe_loader/tuneledger_wince_loader" \
   "$wince/bin/TUNELEDGER.dll" --workload "$workload")
 echo "Windows CE DLL|library:word32||$n||" >> "$rows"
 # callgrind: each kernel's walk dumped on its own by the driver.

@@ -12,6 +12,7 @@
 // reader/writer locks. CE's DLL runs no C runtime, so nothing here needs one.
 #include <windows.h>
 
+#include "interface/stack_alignment.h"
 #include "interface/thread_texts.h"
 
 namespace tuneledger {
@@ -93,7 +94,7 @@ ThreadTexts* CallingThreadTexts() {
 
 }  // namespace tuneledger
 
-extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
+extern "C" TUNELEDGER_REALIGNS_STACK BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
   switch (reason) {
     case DLL_PROCESS_ATTACH:
       tuneledger::MakeLock();

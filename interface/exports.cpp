@@ -6,6 +6,7 @@
 
 #include "interface/capacities.h"
 #include "interface/code_page.h"
+#include "interface/stack_alignment.h"
 #include "interface/result_text.h"
 #include "interface/thread_texts.h"
 #include "search/operations.h"
@@ -66,10 +67,13 @@ const tuneledger_char* ToCaller(const char16_t* answer) { return reinterpret_cas
 // callers and leave the export table pointing nowhere. (Clang, which builds the CE DLL without
 // it, has no such attribute.)
 #if defined(_WIN32) && !defined(__clang__)
-#define TUNELEDGER_EXPORTED __attribute__((externally_visible))
+#define TUNELEDGER_SEEN_OUTSIDE __attribute__((externally_visible))
 #else
-#define TUNELEDGER_EXPORTED
+#define TUNELEDGER_SEEN_OUTSIDE
 #endif
+
+// Each call realigns the stack on entry (interface/stack_alignment.h).
+#define TUNELEDGER_EXPORTED TUNELEDGER_SEEN_OUTSIDE TUNELEDGER_REALIGNS_STACK
 
 extern "C" {
 

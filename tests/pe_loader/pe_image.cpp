@@ -1,6 +1,7 @@
-// The stand-in CE loader. Field offsets are those of the PE/COFF format's headers (PE32).
-#include "tests/wince_loader/pe_loader.h"
+// The PE reader. Field offsets are those of the PE/COFF format's headers (PE32).
+#include "tests/pe_loader/pe_image.h"
 
+#include <strings.h>
 #include <sys/mman.h>
 
 #include <cstdio>
@@ -8,18 +9,15 @@
 #include <fstream>
 #include <iterator>
 
-#include "tests/wince_loader/coredll.h"
-
 namespace pe {
 namespace {
 
-constexpr std::uint16_t MachineThumb = 0x1C2;  // what CE's loader takes for ARM
 constexpr std::uint16_t Pe32Magic = 0x10B;
 constexpr std::uint16_t FileIsDll = 0x2000;
-constexpr std::uint16_t SubsystemWindowsCeGui = 9;
-constexpr int ExportDirectory = 0, ImportDirectory = 1, ResourceDirectory = 2, RelocationDirectory = 5;
+constexpr int ExportDirectory = 0, ImportDirectory = 1, ResourceDirectory = 2, RelocationDirectory = 5,
+              TlsDirectoryEntry = 9;
 constexpr std::uint32_t SectionExecutes = 0x20000000, SectionReads = 0x40000000, SectionWrites = 0x80000000;
-constexpr int RelocationAbsolute = 0, RelocationHighLow = 3, RelocationThumbMov32 = 7;
+constexpr int RelocationAbsolute = 0;
 constexpr std::uint32_t ImportByOrdinal = 0x80000000;
 constexpr std::uint32_t ResourceSubdirectory = 0x80000000;
 constexpr std::uint32_t VersionResource = 16;
@@ -51,34 +49,43 @@ void SetMov16(std::uint16_t* halves, std::uint16_t value) {
 bool IsMovw(std::uint16_t first) { return (first & 0xFBF0) == 0xF240; }
 bool IsMovt(std::uint16_t first) { return (first & 0xFBF0) == 0xF2C0; }
 
+bool Has(const std::vector<std::uint16_t>& values, std::uint16_t value) {
+  for (std::uint16_t v : values) {
+    if (v == value) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
-std::string Image::Map(const std::string& path) {
+std::string Image::Map(const std::string& path, const System& system) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return "can't read " + path;
   std::vector<std::uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::string problem = Load(file);
-  if (problem.empty()) problem = Relocate();
-  if (problem.empty()) problem = Bind();
+  std::string problem = Load(file, system);
+  if (problem.empty()) problem = Relocate(system);
+  if (problem.empty()) problem = Bind(system);
   if (problem.empty()) problem = Protect();
   if (!problem.empty()) Unmap();
   return problem;
 }
 
-std::string Image::Load(const std::vector<std::uint8_t>& file) {
+const std::uint8_t* Image::Directory(int which) const { return base_ + headers_ + 24 + 96 + 8 * which; }
+
+std::string Image::Load(const std::vector<std::uint8_t>& file, const System& system) {
   if (file.size() < 0x40 || file[0] != 'M' || file[1] != 'Z') return "no MZ header";
   headers_ = Read<std::uint32_t>(&file[0x3C]);
   if (headers_ > file.size() - 24 - 96 || std::memcmp(&file[headers_], "PE\0\0", 4) != 0) return "no PE signature";
   const std::uint8_t* coff = &file[headers_ + 4];
   const std::uint8_t* optional = coff + 20;
   const std::uint16_t machine = Read<std::uint16_t>(coff);
-  if (machine != MachineThumb) return "machine " + Hex(machine) + ", not THUMB (0x1C2), which CE loads";
+  if (machine != system.machine) return "machine " + Hex(machine) + ", not " + system.machine_name;
   if (!(Read<std::uint16_t>(coff + 18) & FileIsDll)) return "not a DLL";
   if (Read<std::uint16_t>(optional) != Pe32Magic) return "not PE32";
   const std::uint16_t subsystem = Read<std::uint16_t>(optional + 68);
-  if (subsystem != SubsystemWindowsCeGui) return "subsystem " + std::to_string(subsystem) + ", not Windows CE GUI (9)";
+  if (!Has(system.subsystems, subsystem)) return "subsystem " + std::to_string(subsystem) + ", which this system does not load";
   entry_ = Read<std::uint32_t>(optional + 16);
-  if (!(entry_ & 1)) return "the entry point is not Thumb code";
+  if (system.thumb_entry && !(entry_ & 1)) return "the entry point is not Thumb code";
   preferred_base_ = Read<std::uint32_t>(optional + 28);
   size_ = Read<std::uint32_t>(optional + 56);
   const std::uint32_t header_bytes = Read<std::uint32_t>(optional + 60);
@@ -111,8 +118,10 @@ std::string Image::Load(const std::vector<std::uint8_t>& file) {
   return "";
 }
 
-std::string Image::Relocate() {
-  const std::uint8_t* directory = base_ + headers_ + 24 + 96 + 8 * RelocationDirectory;
+std::string Image::Relocate(const System& system) {
+  const std::uint8_t* directory = Directory(RelocationDirectory);
+  bool thumb_mov32 = false;
+  for (int type : system.relocations) thumb_mov32 = thumb_mov32 || type == RelocationThumbMov32;
   std::uint32_t rva = Read<std::uint32_t>(directory);
   const std::uint32_t end = rva + Read<std::uint32_t>(directory + 4);
   const std::uint32_t delta = static_cast<std::uint32_t>(Base()) - preferred_base_;
@@ -131,7 +140,7 @@ std::string Image::Relocate() {
         const std::uint32_t value = Read<std::uint32_t>(base_ + target) + delta;
         std::memcpy(base_ + target, &value, 4);
         ++high_low_;
-      } else if (type == RelocationThumbMov32) {
+      } else if (type == RelocationThumbMov32 && thumb_mov32) {
         std::uint16_t halves[4];
         std::memcpy(halves, base_ + target, sizeof halves);
         if (!IsMovw(halves[0]) || !IsMovt(halves[2])) return "THUMB_MOV32 at " + Hex(target) + " is not MOVW, MOVT";
@@ -141,7 +150,7 @@ std::string Image::Relocate() {
         std::memcpy(base_ + target, halves, sizeof halves);
         ++thumb_mov32_;
       } else {
-        return "relocation type " + std::to_string(type) + " at " + Hex(target) + ", which CE on ARM does not have";
+        return "relocation type " + std::to_string(type) + " at " + Hex(target) + ", which " + system.machine_name + " does not have";
       }
     }
     rva += block;
@@ -149,8 +158,8 @@ std::string Image::Relocate() {
   return "";
 }
 
-std::string Image::Bind() {
-  const std::uint8_t* directory = base_ + headers_ + 24 + 96 + 8 * ImportDirectory;
+std::string Image::Bind(const System& system) {
+  const std::uint8_t* directory = Directory(ImportDirectory);
   std::uint32_t rva = Read<std::uint32_t>(directory);
   if (rva == 0) return "";
   for (;; rva += 20) {
@@ -161,7 +170,6 @@ std::string Image::Bind() {
     if (dll == 0 && addresses == 0) return "";
     if (!Inside(dll, 1)) return "an import's DLL name outside the image";
     const std::string dll_name(At<const char>(dll), strnlen(At<const char>(dll), size_ - dll));
-    if (strcasecmp(dll_name.c_str(), "COREDLL.dll") != 0) return "imports from " + dll_name + ", not COREDLL.dll";
     for (std::uint32_t slot = 0;; slot += 4) {
       const std::uint32_t lookup = names ? names : addresses;
       if (!Inside(lookup + slot, 4) || !Inside(addresses + slot, 4)) return "an import table outside the image";
@@ -170,11 +178,11 @@ std::string Image::Bind() {
       if (thunk & ImportByOrdinal) return "imports " + dll_name + " ordinal " + std::to_string(thunk & 0xFFFF) + ", not by name";
       if (!Inside(thunk + 2, 1)) return "an import's name outside the image";
       const std::string name(At<const char>(thunk + 2), strnlen(At<const char>(thunk + 2), size_ - thunk - 2));
-      void* function = coredll::Function(name);
+      void* function = system.bind(dll_name, name);
       if (function == nullptr) return "imports " + name + " from " + dll_name + ", which has no stand-in";
       const std::uint32_t address = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(function));
       std::memcpy(base_ + addresses + slot, &address, 4);
-      imports_.push_back(name);
+      imports_.push_back(dll_name + "!" + name);
     }
   }
 }
@@ -186,6 +194,8 @@ std::string Image::Protect() {
   const std::uint16_t sections = Read<std::uint16_t>(coff + 2);
   const std::uint8_t* table = coff + 20 + Read<std::uint16_t>(coff + 16);
   if (mprotect(base_, PageSize, PROT_READ) != 0) return "mprotect of the headers failed";
+  page_protections_.assign((size_ + PageSize - 1) / PageSize, PROT_NONE);
+  page_protections_[0] = PROT_READ;
   for (std::uint16_t i = 0; i < sections; ++i) {
     const std::uint8_t* section = table + 40 * i;
     const std::uint32_t virtual_size = Read<std::uint32_t>(section + 8);
@@ -201,6 +211,9 @@ std::string Image::Protect() {
       __builtin___clear_cache(reinterpret_cast<char*>(base_ + address), reinterpret_cast<char*>(base_ + address + bytes));
     }
     if (bytes != 0 && mprotect(base_ + address, bytes, protection) != 0) return "mprotect of section " + std::to_string(i) + " failed";
+    for (std::size_t page = address / PageSize; page < (address + bytes) / PageSize && page < page_protections_.size(); ++page) {
+      page_protections_[page] = protection;
+    }
   }
   return "";
 }
@@ -209,17 +222,12 @@ void Image::Unmap() {
   if (base_ != nullptr) munmap(base_, size_);
   base_ = nullptr;
   imports_.clear();
+  page_protections_.clear();
   high_low_ = thumb_mov32_ = 0;
 }
 
-bool Image::CallEntry(Reason reason, void* reserved) const {
-  using Entry = int (*)(void* instance, std::uint32_t reason, void* reserved);
-  const Entry entry = reinterpret_cast<Entry>(base_ + entry_);  // odd: Thumb code
-  return entry(base_, reason, reserved) != 0;
-}
-
 void* Image::ByOrdinal(std::uint16_t ordinal) const {
-  const std::uint8_t* directory = base_ + headers_ + 24 + 96 + 8 * ExportDirectory;
+  const std::uint8_t* directory = Directory(ExportDirectory);
   const std::uint32_t rva = Read<std::uint32_t>(directory);
   if (rva == 0 || !Inside(rva, 40)) return nullptr;
   const std::uint32_t first = Read<std::uint32_t>(base_ + rva + 16);
@@ -231,7 +239,7 @@ void* Image::ByOrdinal(std::uint16_t ordinal) const {
 }
 
 void* Image::ByName(const std::string& name) const {
-  const std::uint8_t* directory = base_ + headers_ + 24 + 96 + 8 * ExportDirectory;
+  const std::uint8_t* directory = Directory(ExportDirectory);
   const std::uint32_t rva = Read<std::uint32_t>(directory);
   if (rva == 0 || !Inside(rva, 40)) return nullptr;
   const std::uint32_t first = Read<std::uint32_t>(base_ + rva + 16);
@@ -250,7 +258,7 @@ void* Image::ByName(const std::string& name) const {
 // RT_VERSION, its first name and first language: VS_VERSIONINFO, whose fixed part follows the
 // key L"VS_VERSION_INFO" at the next 4-byte boundary.
 bool Image::Version(FixedVersion& version) const {
-  const std::uint8_t* directory = base_ + headers_ + 24 + 96 + 8 * ResourceDirectory;
+  const std::uint8_t* directory = Directory(ResourceDirectory);
   const std::uint32_t root = Read<std::uint32_t>(directory);
   if (root == 0) return false;
   std::uint32_t level = root;
@@ -273,6 +281,32 @@ bool Image::Version(FixedVersion& version) const {
   if (!Inside(fixed, 24) || Read<std::uint32_t>(base_ + fixed) != FixedVersionSignature) return false;
   version = {Read<std::uint32_t>(base_ + fixed + 8), Read<std::uint32_t>(base_ + fixed + 12),
              Read<std::uint32_t>(base_ + fixed + 16), Read<std::uint32_t>(base_ + fixed + 20)};
+  return true;
+}
+
+// IMAGE_TLS_DIRECTORY32: the template's start and end, the index's address and the callbacks'
+// list as addresses (relocated already), then the size of the zeros after the template.
+bool Image::Tls(TlsDirectory& tls) const {
+  const std::uint32_t rva = Read<std::uint32_t>(Directory(TlsDirectoryEntry));
+  if (rva == 0 || !Inside(rva, 24)) return false;
+  const std::uint32_t base = static_cast<std::uint32_t>(Base());
+  const std::uint32_t start = Read<std::uint32_t>(base_ + rva) - base;
+  const std::uint32_t end = Read<std::uint32_t>(base_ + rva + 4) - base;
+  const std::uint32_t index = Read<std::uint32_t>(base_ + rva + 8) - base;
+  const std::uint32_t callbacks = Read<std::uint32_t>(base_ + rva + 12);
+  if (end < start || !Inside(start, end - start) || !Inside(index, 4)) return false;
+  tls = {};
+  tls.template_start = base_ + start;
+  tls.template_bytes = end - start;
+  tls.zero_fill = Read<std::uint32_t>(base_ + rva + 16);
+  tls.index = At<std::uint32_t>(index);
+  for (std::uint32_t at = callbacks ? callbacks - base : 0; callbacks != 0; at += 4) {
+    if (!Inside(at, 4)) return false;
+    const std::uint32_t callback = Read<std::uint32_t>(base_ + at);
+    if (callback == 0) break;
+    if (!Inside(callback - base, 1)) return false;
+    tls.callbacks.push_back(base_ + (callback - base));
+  }
   return true;
 }
 

@@ -1,21 +1,13 @@
-// TUNELEDGER.dll for Windows CE, run on ARM Linux by the stand-in CE loader (pe_loader.h) under
-// qemu-arm, as a CE application would use it.
-//
-//   tuneledger_wince_loader DLL [CYCLES]          (CYCLES: 1000 unless given)
-//   tuneledger_wince_loader DLL --workload FILE WALKS
-//
 // First one load: the calls found by ordinal (1 to 3) and by name must be the same functions;
 // the version resource must carry the header's version; every listed case of the kit runs
 // through the calls found by ordinal, and a few texts and filters are paged through hit by hit,
-// each answer held to the reference model's. Then CYCLES times: load, call from this thread and
-// from eight more (each told to the DLL with DLL_THREAD_ATTACH and DLL_THREAD_DETACH, as CE
-// does), while a ninth thread that called lives on past the unload. After every unload the DLL
-// may hold no heap block, TLS slot or critical section, nor have misused any; no answer may be
-// wrong. Prints the figures; exits 0 only if all of that holds.
-//
-// With --workload it only loads the DLL, pages the workload's queries (bench/builds_workload.txt)
-// WALKS times through the calls found by ordinal, prints "hits N" and unloads: bench/builds.sh
-// counts one walk's instructions under qemu-arm as the difference of two such runs.
+// each answer held to the reference model's; then the system's own checks. Then CYCLES times:
+// load, call from this thread and from eight more (each told to the DLL as the system tells it),
+// while a ninth thread that called lives on past the unload. After every unload the DLL may hold
+// nothing of the system's, nor have misused any of it; no answer may be wrong. Prints the
+// figures; exits 0 only if all of that holds.
+#include "tests/pe_loader/host.h"
+
 #include <pthread.h>
 
 #include <atomic>
@@ -25,19 +17,14 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
-#include <mutex>
-#include <string>
-#include <vector>
 
 #include "bench/paging_workload.h"
-#include "tests/kit/calls.h"
 #include "tests/kit/cases.h"
 #include "tests/kit/reference_model.h"
 #include "tests/kit/text.h"
-#include "tests/wince_loader/coredll.h"
-#include "tests/wince_loader/pe_loader.h"
 #include "tuneledger.h"
 
+namespace loader {
 namespace {
 
 constexpr int CallingThreads = 8;
@@ -46,52 +33,7 @@ constexpr std::size_t ThreadStack = 64 * 1024;  // what README promises every ca
 int passed = 0;
 int failed = 0;
 
-void Check(bool ok, const std::string& what) {
-  if (ok) {
-    ++passed;
-  } else {
-    ++failed;
-    std::printf("FAILED: %s\n", what.c_str());
-  }
-}
-
-// The process as CE's loader keeps it: the DLL while it is loaded, and the loader lock that
-// every call of its entry point is made under.
-struct Process {
-  pe::Image image;
-  std::mutex loader_lock;
-  bool loaded = false;
-
-  std::string Load(const std::string& path) {
-    std::lock_guard<std::mutex> hold(loader_lock);
-    std::string problem = image.Map(path);
-    if (!problem.empty()) return problem;
-    if (!image.CallEntry(pe::ProcessAttach)) {
-      image.CallEntry(pe::ProcessDetach);
-      image.Unmap();
-      return "DllMain refused DLL_PROCESS_ATTACH";
-    }
-    loaded = true;
-    return "";
-  }
-  void Unload() {
-    std::lock_guard<std::mutex> hold(loader_lock);
-    image.CallEntry(pe::ProcessDetach);  // FreeLibrary: reserved is null
-    image.Unmap();
-    loaded = false;
-  }
-  // What CE does in every thread it starts and ends, for each DLL loaded then.
-  void ThreadStarts() {
-    std::lock_guard<std::mutex> hold(loader_lock);
-    if (loaded) image.CallEntry(pe::ThreadAttach);
-  }
-  void ThreadEnds() {
-    std::lock_guard<std::mutex> hold(loader_lock);
-    if (loaded) image.CallEntry(pe::ThreadDetach);
-  }
-};
-
-// A thread on a 64 KiB stack that runs `body` between DLL_THREAD_ATTACH and DLL_THREAD_DETACH.
+// A thread on a 64 KiB stack that runs `body` between the system's start and end of a thread.
 class Thread {
  public:
   Thread(Process& process, std::function<void()> body) : process_(process), body_(std::move(body)) {
@@ -159,19 +101,23 @@ Function As(void* address) {
   return reinterpret_cast<Function>(address);
 }
 
+// The three calls at ordinals 1 to 3, as an application finds them by ordinal.
+kit::Calls ByOrdinal(const pe::Image& image) {
+  return {As<kit::Calls::LookupFunction>(image.ByOrdinal(1)), As<kit::Calls::SearchFunction>(image.ByOrdinal(2)),
+          As<kit::Calls::SearchFunction>(image.ByOrdinal(3))};
+}
+
 // The three calls by ordinal, checked against those by name.
 kit::Calls Resolve(const pe::Image& image) {
-  void* by_ordinal[3];
   for (kit::Operation operation : kit::Operations) {
     const int i = static_cast<int>(operation);
-    by_ordinal[i] = image.ByOrdinal(static_cast<std::uint16_t>(i + 1));
+    void* by_ordinal = image.ByOrdinal(static_cast<std::uint16_t>(i + 1));
     void* by_name = image.ByName(kit::ExportedNameOf(operation));
     const std::string what = std::string(kit::ExportedNameOf(operation)) + " @" + std::to_string(i + 1);
-    Check(by_ordinal[i] != nullptr, what + ": found by ordinal");
-    Check(by_ordinal[i] == by_name, what + ": the same function by name");
+    Check(by_ordinal != nullptr, what + ": found by ordinal");
+    Check(by_ordinal == by_name, what + ": the same function by name");
   }
-  return {As<kit::Calls::LookupFunction>(by_ordinal[0]), As<kit::Calls::SearchFunction>(by_ordinal[1]),
-          As<kit::Calls::SearchFunction>(by_ordinal[2])};
+  return ByOrdinal(image);
 }
 
 void CheckVersion(const pe::Image& image) {
@@ -220,32 +166,31 @@ int PageThrough(const kit::Calls& calls) {
 }
 
 // Nothing of the DLL's may be held once it is unloaded, and it may have misused nothing.
-bool LeftNothing(const std::string& when) {
-  const int blocks = coredll::HeldHeapBlocks();
-  const int slots = coredll::HeldTlsSlots();
-  const int sections = coredll::HeldCriticalSections();
-  const std::string misuse = coredll::TakeMisuse();
-  Check(blocks == 0, when + ": no heap block held (" + std::to_string(blocks) + ")");
-  Check(slots == 0, when + ": no TLS slot held (" + std::to_string(slots) + ")");
-  Check(sections == 0, when + ": no critical section held (" + std::to_string(sections) + ")");
-  Check(misuse.empty(), when + ": no misuse of COREDLL.dll's functions (" + misuse + ")");
-  return blocks == 0 && slots == 0 && sections == 0 && misuse.empty();
+bool LeftNothing(Process& process, const std::string& when) {
+  bool clean = true;
+  for (const auto& [kind, count] : process.Held()) {
+    Check(count == 0, when + ": no " + kind + " held (" + std::to_string(count) + ")");
+    clean = clean && count == 0;
+  }
+  const std::string misuse = process.TakeMisuse();
+  Check(misuse.empty(), when + ": no misuse of the system's functions (" + misuse + ")");
+  return clean && misuse.empty();
 }
 
 void FirstLoad(Process& process, const std::string& path) {
   const std::string problem = process.Load(path);
   Check(problem.empty(), "load " + path + ": " + problem);
   if (!problem.empty()) return;
-  const pe::Image& image = process.image;
+  const pe::Image& image = process.Image();
   std::printf("loaded at 0x%08lx (preferred 0x%08x): %d HIGHLOW and %d THUMB_MOV32 relocations applied\n",
               static_cast<unsigned long>(image.Base()), image.PreferredBase(), image.HighLowRelocations(),
               image.ThumbMov32Relocations());
   std::string imports;
   for (const std::string& name : image.Imports()) imports += " " + name;
-  std::printf("bound from COREDLL.dll:%s\n", imports.c_str());
+  std::printf("%d imports bound:%s\n", static_cast<int>(image.Imports().size()), imports.c_str());
   Check(image.Base() != image.PreferredBase(), "loaded away from the preferred base");
 
-  const kit::Calls calls = Resolve(image);
+  const kit::Calls calls = process.CallsOf(Resolve(image));
   CheckVersion(image);
   if (calls.Complete()) {
     const std::vector<std::string> problems = kit::JudgeEveryCase(calls);
@@ -253,24 +198,19 @@ void FirstLoad(Process& process, const std::string& path) {
     std::printf("listed cases and a filter written over, calls found by ordinal: %d answers judged\n",
                 static_cast<int>(problems.size()));
     std::printf("paging against the reference model: %d pages\n", PageThrough(calls));
-    std::printf("heap blocks held by the DLL with one thread's texts: %d\n", coredll::HeldHeapBlocks());
-    Check(coredll::HeldHeapBlocks() == 1, "one heap block for the one calling thread's texts");
+    std::printf("heap blocks held by the DLL with one thread's texts: %d\n", process.HeapBlocks());
+    Check(process.HeapBlocks() == 1, "one heap block for the one calling thread's texts");
+    process.CheckFirstLoad(calls);
   }
   process.Unload();
-  LeftNothing("after the first unload");
-}
-
-// The three calls at ordinals 1 to 3, as a CE application finds them.
-kit::Calls CallsByOrdinal(const pe::Image& image) {
-  return {As<kit::Calls::LookupFunction>(image.ByOrdinal(1)), As<kit::Calls::SearchFunction>(image.ByOrdinal(2)),
-          As<kit::Calls::SearchFunction>(image.ByOrdinal(3))};
+  LeftNothing(process, "after the first unload");
 }
 
 // One cycle; "" or what went wrong.
 std::string RunCycle(Process& process, const std::string& path, const std::vector<Expected>& expected) {
   const std::string problem = process.Load(path);
   if (!problem.empty()) return "load: " + problem;
-  const kit::Calls calls = CallsByOrdinal(process.image);
+  const kit::Calls calls = process.CallsOf(ByOrdinal(process.Image()));
   if (!calls.Complete()) return "an ordinal not found";
 
   std::atomic<int> wrong{0};
@@ -302,7 +242,7 @@ std::string RunCycle(Process& process, const std::string& path, const std::vecto
     changed.wait(hold, [&] { return outliving_called || !outliving.Started(); });
   }
   // This thread's texts and the outliving thread's; the eight gave theirs back as they ended.
-  const int held_before_unload = coredll::HeldHeapBlocks();
+  const int held_before_unload = process.HeapBlocks();
   process.Unload();
   {
     std::lock_guard<std::mutex> hold(lock);
@@ -318,21 +258,70 @@ std::string RunCycle(Process& process, const std::string& path, const std::vecto
 
 }  // namespace
 
-int main(int argc, char** argv) {
+void Check(bool ok, const std::string& what) {
+  if (ok) {
+    ++passed;
+  } else {
+    ++failed;
+    std::printf("FAILED: %s\n", what.c_str());
+  }
+}
+
+std::string Process::Load(const std::string& path) {
+  std::lock_guard<std::mutex> hold(loader_lock_);
+  std::string problem = image_.Map(path, system_);
+  if (!problem.empty()) return problem;
+  if (!Mapped()) {
+    image_.Unmap();
+    return "the system could not ready the image";
+  }
+  if (!Notify(pe::ProcessAttach)) {
+    Notify(pe::ProcessDetach);
+    Unmapping();
+    image_.Unmap();
+    return "DllMain refused DLL_PROCESS_ATTACH";
+  }
+  loaded_ = true;
+  return "";
+}
+
+void Process::Unload() {
+  std::lock_guard<std::mutex> hold(loader_lock_);
+  Notify(pe::ProcessDetach);  // FreeLibrary: reserved is null
+  Unmapping();
+  image_.Unmap();
+  loaded_ = false;
+}
+
+void Process::ThreadStarts() {
+  Entered();
+  std::lock_guard<std::mutex> hold(loader_lock_);
+  if (loaded_) Notify(pe::ThreadAttach);
+}
+
+void Process::ThreadEnds() {
+  {
+    std::lock_guard<std::mutex> hold(loader_lock_);
+    if (loaded_) Notify(pe::ThreadDetach);
+  }
+  Leaving();
+}
+
+int Main(int argc, char** argv, Process& process) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s TUNELEDGER.dll [CYCLES]\n       %s TUNELEDGER.dll --workload FILE WALKS\n", argv[0], argv[0]);
+    std::fprintf(stderr, "usage: %s TUNELEDGER.dll [CYCLES]\n       %s TUNELEDGER.dll --workload FILE WALKS\n", argv[0],
+                 argv[0]);
     return 2;
   }
   const std::string path = argv[1];
   if (argc == 5 && std::string(argv[2]) == "--workload") {
     const std::vector<bench::Query> queries = bench::ReadWorkload(argv[3]);
-    Process process;
     const std::string problem = process.Load(path);
     if (!problem.empty()) {
       std::fprintf(stderr, "load %s: %s\n", path.c_str(), problem.c_str());
       return 1;
     }
-    const kit::Calls calls = CallsByOrdinal(process.image);
+    const kit::Calls calls = process.WorkloadCallsOf(ByOrdinal(process.Image()));
     int hits = 0;
     for (int walk = std::atoi(argv[4]); walk > 0; --walk) hits = bench::Sum(bench::Walk(calls, queries));
     process.Unload();
@@ -340,7 +329,6 @@ int main(int argc, char** argv) {
     return 0;
   }
   const int cycles = argc > 2 ? std::atoi(argv[2]) : 1000;
-  Process process;
   FirstLoad(process, path);
 
   const std::vector<Expected> expected = MakeExpected();
@@ -351,11 +339,15 @@ int main(int argc, char** argv) {
   for (; done < cycles; ++done) {
     const std::string problem = RunCycle(process, path, expected);
     Check(problem.empty(), "cycle " + std::to_string(done + 1) + ": " + problem);
-    const bool left_nothing = LeftNothing("after unload " + std::to_string(done + 1));
+    const bool left_nothing = LeftNothing(process, "after unload " + std::to_string(done + 1));
     if (!problem.empty() || !left_nothing) break;
     ++clean;
   }
-  std::printf("cycles: %d run, %d with every answer right and nothing held after the unload\n", done + (clean < cycles ? 1 : 0), clean);
+  std::printf("cycles: %d run, %d with every answer right and nothing held after the unload\n",
+              done + (clean < cycles ? 1 : 0), clean);
+  process.Report();
   std::printf("%d passed, %d failed\n", passed, failed);
   return failed == 0 ? 0 : 1;
 }
+
+}  // namespace loader
