@@ -300,14 +300,14 @@ bool Image::Tls(TlsDirectory& tls) const {
   tls.template_bytes = end - start;
   tls.zero_fill = Read<std::uint32_t>(base_ + rva + 16);
   tls.index = At<std::uint32_t>(index);
-  for (std::uint32_t at = callbacks ? callbacks - base : 0; callbacks != 0; at += 4) {
+  if (callbacks == 0) return true;
+  for (std::uint32_t at = callbacks - base;; at += 4) {
     if (!Inside(at, 4)) return false;
     const std::uint32_t callback = Read<std::uint32_t>(base_ + at);
-    if (callback == 0) break;
+    if (callback == 0) return true;
     if (!Inside(callback - base, 1)) return false;
     tls.callbacks.push_back(base_ + (callback - base));
   }
-  return true;
 }
 
 }  // namespace pe
