@@ -41,13 +41,14 @@ char* Put(char* out, const char (&text)[N]) {
   return out + N - 1;
 }
 
-char* WriteShown(char* out, const Byte* bytes, std::size_t size, bool raw) {
-  return out + (raw ? DisplayCodePage(bytes, size, out) : DisplayBytes(bytes, size, out));
+char* WriteShown(char* out, const Byte* bytes, std::size_t size, bool raw, bool escape) {
+  return out + (raw ? DisplayCodePage(bytes, size, out, escape) : DisplayBytes(bytes, size, out, escape));
 }
 
 // Writes bytes[0, size) as shown (see DisplayBytes), with the characters whose bytes are marked
 // in colour. Needs RoomFor(size).
-char* WriteMarked(char* out, const Byte* bytes, std::size_t size, const bool* mask, bool raw) {
+char* WriteMarked(char* out, const Byte* bytes, std::size_t size, const bool* mask, bool raw,
+                  bool escape) {
   bool on = false;
   for (std::size_t pos = 0; pos < size;) {
     const std::size_t length = ShownLength(bytes + pos, size - pos, raw);
@@ -57,7 +58,7 @@ char* WriteMarked(char* out, const Byte* bytes, std::size_t size, const bool* ma
       out = marked ? Put(out, MatchOn) : Put(out, MatchOff);
       on = marked;
     }
-    out = WriteShown(out, bytes + pos, length, raw);
+    out = WriteShown(out, bytes + pos, length, raw, escape);
     pos += length;
   }
   return on ? Put(out, MatchOff) : out;
@@ -127,17 +128,22 @@ Fields Split(const Byte* entry, std::size_t size) {
 
 // ---- JSON ----
 
-// bytes as shown, as the inside of a JSON string. Needs 6 * MaxDisplayGrowth * size.
+// bytes as shown, as the inside of a JSON string: every control character (C0, DEL and C1) as a
+// JSON escape, "\u0090". Needs 6 * MaxDisplayGrowth * size.
 char* WriteJsonString(char* out, const Byte* bytes, std::size_t size, bool raw) {
   char shown[TUNELEDGER_RESULT_UNITS * MaxDisplayGrowth];
-  const std::size_t length = static_cast<std::size_t>(WriteShown(shown, bytes, size, raw) - shown);
+  const std::size_t length = static_cast<std::size_t>(WriteShown(shown, bytes, size, raw, false) - shown);
   for (std::size_t i = 0; i < length; ++i) {
     const auto c = static_cast<Byte>(shown[i]);
+    // In UTF-8 a C1 character is 0xC2 and a byte 0x80-0x9F.
+    const bool c1 = c == 0xC2 && i + 1 < length && static_cast<Byte>(shown[i + 1]) <= 0x9F;
     if (c == '"' || c == '\\') {
       *out++ = '\\';
       *out++ = static_cast<char>(c);
-    } else if (c < 0x20) {
+    } else if (c < 0x20 || c == 0x7F) {
       out += std::snprintf(out, 7, "\\u%04x", c);
+    } else if (c1) {
+      out += std::snprintf(out, 7, "\\u%04x", static_cast<Byte>(shown[++i]));
     } else {
       *out++ = static_cast<char>(c);
     }
@@ -306,7 +312,8 @@ char* WriteTextCell(char* out, const Byte* text, std::size_t size, const bool* m
     size = PrefixOfWidth(text, size, width - 1, raw, &shown_width);
     cut = true;
   }
-  out = mask ? WriteMarked(out, text, size, mask, raw) : WriteShown(out, text, size, raw);
+  // A table is read by people: control characters always escaped.
+  out = mask ? WriteMarked(out, text, size, mask, raw, true) : WriteShown(out, text, size, raw, true);
   if (cut) {
     out = Put(out, Ellipsis);
     ++shown_width;
@@ -412,19 +419,19 @@ void Answers::Add(const char16_t* answer, std::int32_t index, std::size_t entry_
     std::memcpy(out, bytes, entry_offset);
     out += entry_offset;
   }
-  out_.Commit(WriteMarked(out, entry, entry_size, mask, style_.raw));
+  out_.Commit(WriteMarked(out, entry, entry_size, mask, style_.raw, style_.escape));
   out_.EndLine();
 }
 
 void Answers::AddLine(const char16_t* answer, std::size_t entry_offset) {
   char* out = out_.Reserve(TUNELEDGER_RESULT_UNITS * MaxDisplayGrowth + 1);
   const char16_t* unit = style_.hits ? answer : answer + entry_offset;
-  // Most answers are ASCII from end to end: copy those units as bytes until one isn't.
-  for (; *unit != 0 && *unit < 0x80; ++unit) *out++ = static_cast<char>(*unit);
+  // Most answers are printable ASCII from end to end: copy those units as bytes until one isn't.
+  for (; *unit >= 0x20 && *unit < 0x7F; ++unit) *out++ = static_cast<char>(*unit);
   if (*unit != 0) {
     Byte rest[TUNELEDGER_RESULT_UNITS];
     const std::size_t size = BytesFromAnswer(unit, rest);
-    out = WriteShown(out, rest, size, style_.raw);
+    out = WriteShown(out, rest, size, style_.raw, style_.escape);
   }
   *out++ = '\n';
   out_.Commit(out);

@@ -33,6 +33,9 @@ class Answers {
     Format format = Format::Lines;  // never Default
     bool raw = false;
     bool color = false;
+    // Control characters shown as "\x90": always in a table, in lines on a terminal. JSON gives
+    // them as JSON escapes, and lines in a pipe keep the stored text.
+    bool escape = false;
     bool hits = true;              // answers of a search: lines show INDEX-ENTRY, not ENTRY
     std::size_t columns = 0;       // a table's width; 0: no limit
     const Needle* needles = nullptr;

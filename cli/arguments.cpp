@@ -1,6 +1,7 @@
 #include "arguments.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "options.h"
@@ -126,6 +127,7 @@ class Parser {
       case OptionId::Count: r.count = true; break;
       case OptionId::Quiet: r.quiet = true; break;
       case OptionId::Raw: r.raw = true; break;
+      case OptionId::LibraryRule: r.library_rule = true; break;
       case OptionId::Json: SetFormat(name, Format::Json); break;
       case OptionId::Table: SetFormat(name, Format::Table); break;
       case OptionId::Lines: SetFormat(name, Format::Lines); break;
@@ -161,7 +163,14 @@ class Parser {
         value = Value(name, value);
         if (!value) return;
         break;
-      case Takes::OptionalValue: break;
+      case Takes::OptionalValue:
+        // "--color never": the word is an argument of its own, which a usage error then explains.
+        if (!value) {
+          bare_optional_ = option;
+          bare_optional_at_ = next_;
+          std::snprintf(bare_name_, sizeof bare_name_, "%s", name);
+        }
+        break;
     }
     Apply(*option, name, value);
   }
@@ -186,26 +195,77 @@ class Parser {
   }
 
   void Positional(const char* argument) {
-    if (request().command == Command::None) {
-      if (Equal(argument, "get")) request().command = Command::Get;
-      else if (Equal(argument, "search")) request().command = Command::Search;
-      else if (Equal(argument, "filter")) request().command = Command::Filter;
+    Request& r = request();
+    if (r.command == Command::None) {
+      if (Equal(argument, "get")) r.command = Command::Get;
+      else if (Equal(argument, "search")) r.command = Command::Search;
+      else if (Equal(argument, "filter")) r.command = Command::Filter;
       else FailShape("unknown command '%.100s' (get, search or filter)", argument);
-    } else if (!request().operand) {
-      request().operand = argument;
-    } else {
-      FailShape("extra argument '%.100s'", argument);
+      return;
     }
+    if (!r.operands) {
+      r.operands = static_cast<const char**>(std::malloc(static_cast<std::size_t>(argc_) * sizeof(char*)));
+      if (!r.operands) return FailShape("out of memory");
+    }
+    // An optional value given as a word of its own ("--color never") is no operand.
+    if (bare_optional_ && bare_optional_at_ + 1 == next_ && bare_optional_->values[0] &&
+        TakesValue(*bare_optional_, argument) && !misplaced_value_) {
+      misplaced_value_ = argument;
+      std::snprintf(misplaced_name_, sizeof misplaced_name_, "%s", bare_name_);
+    }
+    r.operands[r.operand_count++] = argument;
+    if (!r.operand) r.operand = argument;
+  }
+
+  // "extra argument 'me': ..." with what the user most likely meant.
+  void FailExtra(const char* extra) {
+    const Request& r = request();
+    if (r.command != Command::Search) return FailShape("extra argument '%.100s'", extra);
+    // The words a shell split apart, joined again as one text.
+    char text[160];
+    std::size_t used = 0;
+    for (std::size_t i = 0; i < r.operand_count && used < sizeof text; ++i) {
+      const int written = std::snprintf(text + used, sizeof text - used, "%s%s", i ? " " : "", r.operands[i]);
+      if (written < 0) break;
+      used += static_cast<std::size_t>(written);
+    }
+    if (used >= 100 || std::strchr(text, '\'')) {
+      return FailShape("extra argument '%.100s': quote a text of several words as one argument", extra);
+    }
+    FailShape("extra argument '%.100s': to search for \"%s\", quote it: tuneledger search '%s'", extra,
+              text, text);
   }
 
   void Check() {
     Request& r = request();
     if (r.command == Command::None) return (void)Failed("missing command (get, search or filter)");
     static const char* const operands[] = {"", "INDEX", "TEXT", "TERMS"};
+    static const char* const commands[] = {"", "get", "search", "filter"};
     char error[64];
     if (!r.operand) {
       std::snprintf(error, sizeof error, "missing %s", operands[static_cast<int>(r.command)]);
       return (void)Failed(error);
+    }
+    if (r.library_rule && r.command != Command::Filter) {
+      std::snprintf(error, sizeof error, "--library-rule applies to filter, not %s",
+                    commands[static_cast<int>(r.command)]);
+      return (void)Failed(error);
+    }
+    // Among several arguments, "never" of "--color never" is surely no term or word of a text.
+    if (r.operand_count > 1 && misplaced_value_) {
+      FailShape("extra argument '%.100s': a value of %s follows '=' (%s=%s)", misplaced_value_,
+                misplaced_name_, misplaced_name_, misplaced_value_);
+      return (void)Failed(shape_error_);
+    }
+    // Filter takes any number of terms; with the library's rule, one filter as typed.
+    if (r.operand_count > 1 && r.command == Command::Filter && r.library_rule) {
+      FailShape("extra argument '%.100s': with --library-rule the filter is one argument, passed as typed",
+                r.operands[1]);
+      return (void)Failed(shape_error_);
+    }
+    if (r.operand_count > 1 && r.command != Command::Filter) {
+      FailExtra(r.operands[1]);
+      return (void)Failed(shape_error_);
     }
     if (r.command == Command::Get) {
       const char* paging = r.all ? "--all" : from_given_ ? "--from" : r.count ? "--count" : r.max_count >= 0 ? "--max-count" : nullptr;
@@ -233,10 +293,36 @@ class Parser {
   bool help_ = false;
   bool version_ = false;
   bool from_given_ = false;
+  // The last option that takes a value only after '=' and was given without one, and where.
+  const Option* bare_optional_ = nullptr;
+  int bare_optional_at_ = 0;
+  char bare_name_[24] = {};
+  // A word right after it that is one of its values: no operand, as the user may have thought.
+  const char* misplaced_value_ = nullptr;
+  char misplaced_name_[24] = {};
 };
 
 }  // namespace
 
 Parsed ParseArguments(int argc, char** argv) { return Parser(argc, argv).Run(); }
+
+void FreeRequest(const Request& request) { std::free(request.operands); }
+
+char* ClosedFilter(const char* const* terms, std::size_t count) {
+  std::size_t size = 1;
+  for (std::size_t i = 0; i < count; ++i) size += std::strlen(terms[i]) + 1;
+  char* filter = static_cast<char*>(std::malloc(size));
+  if (!filter) return nullptr;
+  char* end = filter;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t length = std::strlen(terms[i]);
+    std::memcpy(end, terms[i], length);
+    end += length;
+    // An unclosed last piece is a term too: no piece a user typed is dropped.
+    if (length > 0 && terms[i][length - 1] != ';') *end++ = ';';
+  }
+  *end = '\0';
+  return filter;
+}
 
 }  // namespace cli

@@ -74,6 +74,57 @@ expect(1 ${none} ${not_found} filter "no entry holds this\;" --all)
 # "--" ends the options: what follows is the text even when it looks like an option.
 expect(1 ${none} ${not_found} search -- --all)
 
+# ---- Every hit, as grep prints every line -----------------------------------------------------
+# A search prints every hit from --from on; --all, kept for scripts, asks for the same; -m stops
+# sooner. An empty term is in every entry that may be given out.
+function(expect_lines count)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env ${environment} ${EMULATOR} "${CLI}" ${ARGN}
+    RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  string(REGEX MATCHALL "\n" lines "${out}")
+  list(LENGTH lines actual)
+  if(NOT status EQUAL 0 OR NOT actual EQUAL count OR NOT err STREQUAL "")
+    string(JOIN " " command_line tuneledger ${ARGN})
+    report("${command_line}" "status ${status} and ${actual} lines, expected 0 and ${count}" "" "${err}")
+    set(failures ${failures} PARENT_SCOPE)
+  endif()
+endfunction()
+expect_lines(620 search night)
+expect_lines(620 search night --all)
+expect_lines(618 search night --from 9)
+expect_lines(3 search night -m 3)
+expect_lines(11082 filter "\;")
+
+# ---- A filter's terms ------------------------------------------------------------------------
+# Each argument is a term, and ';' separates terms within one; the piece after an argument's
+# last ';' is a term too. All of these are "love" and "night" (and the empty term, in every entry).
+expect(0 "^13\n$" ${none} filter love night -c)
+expect(0 "^13\n$" ${none} filter "love\;night" -c)
+expect(0 "^13\n$" ${none} filter "love\;night\;" -c)
+expect(0 "^13\n$" ${none} filter "love\;" night -c)
+expect(0 "^13\n$" ${none} filter "\;" love "night\;" -c)
+expect(0 "^2750-The Owls \\|Lucky Love Tonight${line}" ${none} filter "love\;night")
+# The library's own rule, asked for: one argument as typed, the unclosed piece named.
+expect(0 "^13\n$" ${none} filter --library-rule "love\;night\;" -c)
+expect(0 "^223\n$" "^tuneledger: warning: 'night' after the last ';' takes no part${line}$"
+  filter --library-rule "love\;night" -c)
+expect(2 ${none} "^tuneledger: extra argument 'night': with --library-rule the filter is one argument, passed as typed\nTry"
+  filter --library-rule love night)
+expect(2 ${none} "^tuneledger: --library-rule applies to filter, not search\nTry" search --library-rule x)
+expect(2 ${none} "^tuneledger: --library-rule applies to filter, not get\nTry" get 4 --library-rule)
+# A value given after a blank ("--color never") is no term among others.
+expect(2 ${none} "^tuneledger: extra argument 'never': a value of --color follows '=' \\(--color=never\\)\nTry"
+  filter --color never love)
+
+# ---- A text of several words -----------------------------------------------------------------
+# search takes one text: words the shell split apart are a usage error that shows the quoting.
+expect(2 ${none} "^tuneledger: extra argument 'me': to search for \"wake me\", quote it: tuneledger search 'wake me'\nTry 'tuneledger --help'.\n$"
+  search wake me)
+expect(2 ${none} "^tuneledger: extra argument 'me': to search for \"wake me up\", quote it: tuneledger search 'wake me up'\n"
+  search wake -m 1 me up)
+expect(2 ${none} "^tuneledger: extra argument 'don't': quote a text of several words as one argument\nTry"
+  search I "don't")
+expect(2 ${none} "^tuneledger: extra argument '2'\nTry" get 1 2)
+
 # ---- Showing entries: per UTF-8 sequence ------------------------------------------------------
 # Stored UTF-8 is found and shown as typed; --raw shows and takes the library's own characters.
 # A byte that starts no valid sequence shows as its Windows-1252 character while the valid
@@ -86,6 +137,28 @@ expect(0 "^ZdenÄ\\?k Ardent \\|${line}$" ${none} get 342)
 expect(0 "^HélÃ\\?ne Fjällby \\|${line}$" ${none} get 2660)
 string(REPEAT "[0-9]+-[^\n]*Fjällby ${line}" 8 eight_fjallby)  # (CMake's regex has no {8})
 expect(0 "^${eight_fjallby}$" ${none} search Fjällby --all)
+
+# ---- Control characters ------------------------------------------------------------------------
+# Entries 191 and 9984 hold a byte 0x90 or 0x81 in broken UTF-8, shown as U+0090 and U+0081,
+# which some terminals take as the start of a control sequence: a table shows them escaped, JSON
+# as JSON escapes, and lines in a pipe keep the text for the program that reads them.
+string(ASCII 194 144 stored_0090)
+expect(0 "^Indigo \\|봄날ì\\?${stored_0090}\\|127${line}$" ${none} get 191)
+expect(0 "^Index  [^\n]*\n  191  Indigo     봄날ì\\?\\\\x90     127  " ${none} get 191 --table)
+expect(0 "\"title\":\"봄날ì\\?\\\\u0090\"" ${none} get 191 --json)
+expect(0 "\"title\":\"夜ã\\\\u0081\\?海\"" ${none} get 9984 --json)
+# --raw shows the library's characters: the five bytes Windows-1252 leaves undefined are C1
+# characters, escaped alike.
+expect(0 "\n  191  Indigo     ë´„ë‚[^ ]+ì\\?\\\\x90 " ${none} --raw get 191 --table)
+# Any byte of a --raw query that is no UTF-8 is its code-page character, so none is outside it:
+# 0xFF is ÿ, 0x90 the U+0090 of twelve entries. (Wine hands a program its arguments through the
+# console's code page, so these bytes are tried natively only.)
+if(NOT EMULATOR MATCHES "wine")
+  string(ASCII 255 byte_ff)
+  string(ASCII 144 byte_90)
+  expect(1 ${none} ${not_found} --raw search "${byte_ff}")
+  expect(0 "^12\n$" ${none} --raw search "${byte_90}" -c)
+endif()
 
 # ---- Count, quiet, maximum -------------------------------------------------------------------
 expect(0 "^620\n$" ${none} search night -c)
@@ -118,26 +191,28 @@ expect(0 "^{\"index\":5460,\"entry\":\"The Paper Rockets \\|Café\\|[^\n]*\"titl
 expect(0 "^{\"index\":5460,\"entry\":\"The Paper Rockets \\|CafÃ©\\|${line}$" ${none} --json --raw get 5460)
 
 # ---- Colour: each match, each term of a filter, case set aside for A to Z only ----------------
-expect(0 "^0-Tove Lark \\|Wake Me To${on}night${off}\\|${line}$" ${none} search NIGHT --color=always)
+expect(0 "^0-Tove Lark \\|Wake Me To${on}night${off}\\|${line}$" ${none} search NIGHT --color=always -m 1)
 expect(0 "^2750-The Owls \\|Lucky ${on}Love${off} To${on}night${off}\\|${line}$" ${none}
-  filter "love\;night\;" --color=always)
-expect(0 "^0-Tove Lark \\|Wake Me Tonight\\|${line}$" ${none} search night --color=never)
-expect(0 "^0-Tove Lark \\|Wake Me Tonight\\|${line}$" ${none} search night --color)  # auto: a pipe
-expect(0 "^0-Tove Lark \\|Wake Me Tonight\\|${line}$" ${none} search night --colour=auto)
+  filter "love\;night\;" --color=always -m 1)
+expect(0 "^0-Tove Lark \\|Wake Me Tonight\\|${line}$" ${none} search night --color=never -m 1)
+expect(0 "^0-Tove Lark \\|Wake Me Tonight\\|${line}$" ${none} search night --color -m 1)  # auto: a pipe
+expect(0 "^0-Tove Lark \\|Wake Me Tonight\\|${line}$" ${none} search night --colour=auto -m 1)
 # --colour is --color by another name, with the same values.
-expect(0 "^0-Tove Lark \\|Wake Me To${on}night${off}\\|${line}$" ${none} search NIGHT --colour=always)
+expect(0 "^0-Tove Lark \\|Wake Me To${on}night${off}\\|${line}$" ${none} search NIGHT --colour=always -m 1)
 expect(0 "^2750-The Owls \\|Lucky ${on}Love${off} To${on}night${off}\\|${line}$" ${none}
-  --colour=always filter "love\;night\;")
-expect(0 "^0-Tove Lark \\|Wake Me Tonight\\|${line}$" ${none} search night --colour=never)
-expect(0 "^0-Tove Lark \\|Wake Me Tonight\\|${line}$" ${none} search night --colour)
+  --colour=always filter love night -m 1)
+expect(0 "^0-Tove Lark \\|Wake Me Tonight\\|${line}$" ${none} search night --colour=never -m 1)
+expect(0 "^0-Tove Lark \\|Wake Me Tonight\\|${line}$" ${none} search night --colour -m 1)
 expect(2 ${none} "^tuneledger: --colour takes auto, always or never, not 'sometimes'${line}Try" search x --colour=sometimes)
-# The value comes only after '=': a word after --colour is an argument of its own.
-expect(2 ${none} "^tuneledger: extra argument 'always'${line}Try" search x --colour always)
+# The value comes only after '=': a word after --colour is an argument of its own, and the
+# error says where the value goes.
+expect(2 ${none} "^tuneledger: extra argument 'always': a value of --colour follows '=' \\(--colour=always\\)\nTry"
+  search x --colour always)
 set(environment NO_COLOR=1)
 # NO_COLOR turns auto off; an explicit --color=always still wins.
-expect(0 "^0-Tove Lark \\|Wake Me To${on}night${off}\\|${line}$" ${none} search night --color=always)
+expect(0 "^0-Tove Lark \\|Wake Me To${on}night${off}\\|${line}$" ${none} search night --color=always -m 1)
 set(environment "")
-expect(0 "^{\"index\":0,${line}$" ${none} search night --color=always --json)  # JSON stays JSON
+expect(0 "^{\"index\":0,${line}$" ${none} search night --color=always --json -m 1)  # JSON stays JSON
 
 # ---- Table -----------------------------------------------------------------------------------
 # A header, the figures grouped and right-aligned; with COLUMNS=60 performer and title shrink.
@@ -185,12 +260,12 @@ string(REPEAT "a" 170 too_long)
 string(REPEAT "\;" 2999 most_terms)
 string(REPEAT "\;" 3000 too_many)
 set(warning "tuneledger: warning: ")
-# Text after the last ';' takes no part: the whole text without one (every entry passes), or
-# what follows the last term (here "night": the hit holds "love" alone).
+# With the library's rule, text after the last ';' takes no part: the whole text without one
+# (every entry passes), or what follows the last term (here "night": the hit holds "love" alone).
 expect(0 "^0-Tove Lark ${line}$" "^${warning}'love' takes no part: a term ends with ';'[^\n]*\n$"
-  filter love)
+  filter love --library-rule -m 1)
 expect(0 "^77-Lil Talon \\|1966 Loves${line}$" "^${warning}'night' after the last ';' takes no part${line}$"
-  filter "love\;night")
+  filter "love\;night" --library-rule -m 1)
 # A text longer than any entry; right at the longest, no word.
 expect(1 ${none} "^${warning}the text has 170 characters, more than the longest entry \\(169\\)${line}NOT FOUND!\n$"
   search ${too_long})
@@ -215,11 +290,11 @@ expect(1 ${none} "^${warning}the filter has 2000 characters, 3000 bytes in UTF-8
 # A filter over 2,999 characters passes nothing; at 2,999 every (empty) term counts.
 expect(1 ${none} "^${warning}the filter has 3000 characters, more than the 2999${line}NOT FOUND!\n$"
   filter "${too_many}")
-expect(0 "^9-${line}$" ${none} filter "${most_terms}" --from 9)
+expect(0 "^9-${line}$" ${none} filter "${most_terms}" --from 9 -m 1)
 # --raw characters beyond Windows-1252 become '?': here the one '?' of an entry matches.
 expect(0 "^191-${line}$" "^${warning}1 character is outside Windows-1252, searched as '\\?'\n$"
-  search --raw "😀")
-expect(0 "^730-${line}$" ${none} search --raw "€")
+  search --raw "😀" -m 1)
+expect(0 "^730-${line}$" ${none} search --raw "€" -m 1)
 
 # ---- Usage errors: status 2, a reason and a pointer to --help --------------------------------
 expect(2 ${none} ${usage})
@@ -262,7 +337,7 @@ expect(2 ${none} ${usage} --version --all=yes)
 # The help names every option.
 execute_process(COMMAND ${EMULATOR} "${CLI}" -h OUTPUT_VARIABLE help)
 foreach(option --from --all -m --max-count -c --count -q --quiet --silent --json --table --lines
-        --color --colour --raw -V --version -h --help NO_COLOR)
+        --color --colour --raw --library-rule -V --version -h --help NO_COLOR)
   if(NOT help MATCHES "[ ,]${option}[^a-z-]")
     report("tuneledger -h" "the help does not describe ${option}" "${help}" "")
   endif()
@@ -280,7 +355,8 @@ endif()
 # A message that could not be written leaves the user as uninformed as a lost answer: status 2,
 # whether "NOT FOUND!" or a warning beside a hit. With nothing to say, stderr is never touched.
 if(EXISTS /dev/full)
-  foreach(case "2|search|zzzqqq" "2|get|11082" "2|filter|love" "2|--bogus" "0|search|night" "1|search|zzzqqq|-q")
+  foreach(case "2|search|zzzqqq" "2|get|11082" "2|filter|--library-rule|love" "2|--bogus" "0|search|night"
+               "1|search|zzzqqq|-q")
     string(REPLACE "|" ";" case "${case}")
     list(POP_FRONT case expected)
     execute_process(COMMAND ${EMULATOR} "${CLI}" ${case} ERROR_FILE /dev/full
@@ -290,6 +366,20 @@ if(EXISTS /dev/full)
       report("${command_line} 2> /dev/full" "exit status ${status}, expected ${expected}" "${out}" "")
     endif()
   endforeach()
+endif()
+
+# ---- The build tree's program loads its library from no current folder -----------------------
+# An empty RUNPATH entry (CMake pads one it rewrites at install with ':') means the current
+# folder. (A Windows program has none: readelf finds no dynamic section.)
+find_program(READELF readelf)
+if(READELF)
+  execute_process(COMMAND ${READELF} -d "${CLI}" OUTPUT_VARIABLE dynamic ERROR_QUIET)
+  if(dynamic MATCHES "\\((RPATH|RUNPATH)\\)[^\n]*\\[([^\n]*)\\]")
+    set(search_path "${CMAKE_MATCH_2}")
+    if(search_path STREQUAL "" OR search_path MATCHES "^:" OR search_path MATCHES "::" OR search_path MATCHES ":$")
+      report("readelf -d ${CLI}" "an empty entry in the RUNPATH [${search_path}]" "" "")
+    endif()
+  endif()
 endif()
 
 # ---- On a terminal: a table by default, --raw keeps lines, colour unless NO_COLOR -------------
@@ -317,14 +407,16 @@ if(SCRIPT)
   endfunction()
   set(terminal_columns 100)
   set(header "Index  Performer +Title +Listed  Top 10  Best  Times +Single +Total")
-  expect_terminal(0 "^${esc}\\[1m${header}${off}\n    0  Tove Lark  +Wake Me To${on}night${off} +1,506${line}$" search night)
+  expect_terminal(0 "^${esc}\\[1m${header}${off}\n    0  Tove Lark  +Wake Me To${on}night${off} +1,506${line}$" search night -m 1)
   expect_terminal(0 "^${esc}\\[1m${header}${off}\n 2215  ${on}Björn${off} Rowan +Avenue  +10 ${line} 8593  ${on}Björn${off} Fenwick ${line}$"
     search Björn -m 2)
-  expect_terminal(0 "^0-Tove Lark \\|Wake Me To${on}night${off}\\|${line}$" search night --raw)
+  expect_terminal(0 "^0-Tove Lark \\|Wake Me To${on}night${off}\\|${line}$" search night --raw -m 1)
   expect_terminal(1 "^NOT FOUND!\n$" search zzzqqq)
+  # On a terminal control characters show escaped in lines too.
+  expect_terminal(0 "^Indigo \\|ë´„ë‚[^ ]+ì\\?\\\\x90\\|127\\|${line}$" get 191 --raw)
   set(environment NO_COLOR=1)
-  expect_terminal(0 "^${header}\n    0  Tove Lark  +Wake Me Tonight +1,506${line}$" search night)
-  expect_terminal(0 "^0-Tove Lark \\|Wake Me Tonight\\|${line}$" search night --lines)
+  expect_terminal(0 "^${header}\n    0  Tove Lark  +Wake Me Tonight +1,506${line}$" search night -m 1)
+  expect_terminal(0 "^0-Tove Lark \\|Wake Me Tonight\\|${line}$" search night --lines -m 1)
   set(environment "")
   # The terminal's own width, 60 columns, and COLUMNS, which wins over it: every row 60 wide.
   set(sea "${on}夜の海${off}")

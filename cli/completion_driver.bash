@@ -3,11 +3,16 @@
 #   [WORDBREAKS=CHARACTERS] bash completion_driver.bash COMPLETION_SCRIPT LINE...
 #
 # For each LINE, one line out: the offers (COMPREPLY) sorted and joined by single spaces, empty
-# when there are none. The line is split into COMP_WORDS as interactive bash splits it with its
+# when there are none, then " [nospace]" when bash is told to add no blank after the word. The line is split into COMP_WORDS as interactive bash splits it with its
 # default COMP_WORDBREAKS: blanks separate words, and a run of the other break characters ('=',
 # ':', '|', ...) is a word of its own, so "--color=al" is "--color" "=" "al". (Lines with
 # quotes are not split as bash would.)
 set -u
+# Outside a completion bash's compopt only complains: this one notes what it was told.
+compopt() {
+  [[ " $* " == *" -o nospace "* ]] && nospace=1
+  return 0
+}
 source "$1"
 shift
 # Bash's own default, unless WORDBREAKS stands in for a user's COMP_WORDBREAKS (bash resets
@@ -42,13 +47,15 @@ for line in "$@"; do
   COMP_LINE="$line"
   COMP_POINT=${#line}
   COMPREPLY=()
+  nospace=0
   cur="${COMP_WORDS[COMP_CWORD]}"
   prev=""
   ((COMP_CWORD > 0)) && prev="${COMP_WORDS[COMP_CWORD-1]}"
   _tuneledger "${COMP_WORDS[0]}" "$cur" "$prev"
+  offers=""
   if ((${#COMPREPLY[@]} > 0)); then
-    printf '%s\n' "${COMPREPLY[@]}" | LC_ALL=C sort | paste -sd ' ' -
-  else
-    echo
+    offers="$(printf '%s\n' "${COMPREPLY[@]}" | LC_ALL=C sort | paste -sd ' ' -)"
   fi
+  ((nospace)) && offers+=" [nospace]"
+  echo "$offers"
 done

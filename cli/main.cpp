@@ -35,6 +35,7 @@ int Main(int argc, char** argv) {
   int status = cli::ExitFound;
   switch (parsed.outcome) {
     case cli::Parsed::Outcome::UsageError:
+      cli::FreeRequest(parsed.request);
       err.Write("tuneledger: ");
       err.Write(parsed.error);
       err.EndLine();
@@ -52,6 +53,7 @@ int Main(int argc, char** argv) {
       status = cli::Run(parsed.request, out, err);
       break;
   }
+  cli::FreeRequest(parsed.request);
   if (!out.Flush()) {
     err.Write("tuneledger: could not write the output: ");
     err.Write(out.FailureReason());

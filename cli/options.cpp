@@ -15,9 +15,9 @@ const Option Options[] = {
     {OptionId::From, '\0', {"from"}, Takes::Value, "N", {},
      "start searching at entry N (default 0)"},
     {OptionId::All, '\0', {"all"}, Takes::Nothing, nullptr, {},
-     "print every hit from N on"},
+     "print every hit from N on (the default)"},
     {OptionId::MaxCount, 'm', {"max-count"}, Takes::Value, "N", {},
-     "print at most N hits (N >= 0), paging like --all"},
+     "stop after N hits (N >= 0)"},
     {OptionId::Count, 'c', {"count"}, Takes::Nothing, nullptr, {},
      "print only the number of hits from N on (at most N\n"
      "with -m)"},
@@ -44,6 +44,10 @@ const Option Options[] = {
     {OptionId::Raw, '\0', {"raw"}, Takes::Nothing, nullptr, {},
      "show and query the library's characters unchanged\n"
      "(see below)"},
+    {OptionId::LibraryRule, '\0', {"library-rule"}, Takes::Nothing, nullptr, {},
+     "filter: pass TERMS to the library as typed, one\n"
+     "argument, where text after the last ';' takes no\n"
+     "part (\"love;night\" is \"love;\")"},
     {OptionId::Version, 'V', {"version"}, Takes::Nothing, nullptr, {},
      "print the version"},
     {OptionId::Help, 'h', {"help"}, Takes::Nothing, nullptr, {},
@@ -56,18 +60,21 @@ namespace {
 constexpr char HelpHead[] =
     "Usage: tuneledger [OPTION]... get INDEX\n"
     "       tuneledger [OPTION]... search TEXT\n"
-    "       tuneledger [OPTION]... filter TERMS\n"
+    "       tuneledger [OPTION]... filter TERMS...\n"
     "\n"
     "Reads and searches the chart table of song entries (entries 0 to "
     TUNELEDGER_CLI_NUMBER(TUNELEDGER_LAST_INDEX) ").\n"
     "\n"
     "Commands:\n"
     "  get INDEX      print entry INDEX, or \"Out of range\" on stderr\n"
-    "  search TEXT    print the first entry from N on that contains TEXT, ignoring\n"
-    "                 the case of A to Z, as INDEX-ENTRY; or \"NOT FOUND!\" on stderr\n"
-    "  filter TERMS   like search, for an entry that contains every term of TERMS;\n"
-    "                 a term is closed by ';' (\"love;night;\"); text after the last\n"
-    "                 ';' takes no part\n"
+    "  search TEXT    print every entry from N on that contains TEXT, ignoring the\n"
+    "                 case of A to Z, as INDEX-ENTRY; or \"NOT FOUND!\" on stderr\n"
+    "  filter TERMS...\n"
+    "                 like search, for the entries that contain every term of TERMS:\n"
+    "                 each argument is a term, and ';' separates terms in one\n"
+    "                 (\"filter love night\", \"filter 'love;night'\" and\n"
+    "                 \"filter 'love;night;'\" are alike); --library-rule keeps the\n"
+    "                 library's own rule\n"
     "\n"
     "Options:\n";
 
@@ -85,13 +92,15 @@ constexpr char HelpTail[] =
     "UTF-8 bytes are searched for as they are. With --raw, answers show the\n"
     "library's characters (\"Caf\xC3\x83\xC2\xA9\") and the query is passed as its own characters,\n"
     "so \"Caf\xC3\x83\xC2\xA9\" with --raw finds what \"Caf\xC3\xA9\" finds without it.\n"
+    "Control characters (such as U+0090) show escaped, \\x90, in a table and on a\n"
+    "terminal; JSON escapes them (\\u0090); lines in a pipe keep them as stored.\n"
     "\n"
-    "Warnings on stderr: text after the last ';' of a filter, which takes no part;\n"
-    "a text or term longer than the longest entry ("
-    TUNELEDGER_CLI_NUMBER(TUNELEDGER_LONGEST_TEXT) " characters), which nothing\n"
-    "contains; a filter of more than " TUNELEDGER_CLI_NUMBER(TUNELEDGER_LONGEST_FILTER)
-    " characters, which nothing passes; --raw\n"
-    "characters outside Windows-1252, searched as '?'.\n"
+    "Warnings on stderr: with --library-rule, text after the last ';' of a filter,\n"
+    "which takes no part; a text or term longer than the longest entry ("
+    TUNELEDGER_CLI_NUMBER(TUNELEDGER_LONGEST_TEXT) "\n"
+    "characters), which nothing contains; a filter of more than "
+    TUNELEDGER_CLI_NUMBER(TUNELEDGER_LONGEST_FILTER) " characters,\n"
+    "which nothing passes; --raw characters outside Windows-1252, searched as '?'.\n"
     "\n"
     "Exit status: 0 an entry or hit was found; 1 none (\"NOT FOUND!\" or \"Out of\n"
     "range\"); 2 a usage error, or the output or a message could not be written.\n";

@@ -10,7 +10,7 @@
 
 namespace cli {
 
-enum class OptionId { From, All, MaxCount, Count, Quiet, Json, Table, Lines, Color, Raw, Version, Help };
+enum class OptionId { From, All, MaxCount, Count, Quiet, Json, Table, Lines, Color, Raw, LibraryRule, Version, Help };
 
 enum class Takes {
   Nothing,

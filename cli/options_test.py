@@ -172,8 +172,24 @@ class Completion:
 def check_completion(completion, options):
     where = "tuneledger.bash"
     names = [n for o in options for n in o.names]
+
+    def completed(option, name):
+        """A name as TAB completes it: a long option that takes a value with its '='."""
+        return name + "=" if option.takes and name.startswith("--") else name
+
     offered = completion.offers("tuneledger -")[0].split()
-    expect_same(where, "the offers for '-'", offered, names)
+    expect_same(where, "the offers for '-'", offered, [completed(o, n) for o in options for n in o.names])
+    # Each long name typed whole: with its '=' and no blank after it ("--color" becomes
+    # "--color=", so a value follows), or as it is with a blank.
+    whole = [(o, n) for o in options for n in o.long_names()]
+    for (option, name), offer in zip(whole, completion.offers(*[f"tuneledger {n}" for _, n in whole])):
+        others = [n for o in options for n in o.long_names() if n != name and n.startswith(name)]
+        expected = " ".join(sorted([completed(option, name)] + [completed(o, n) for o in options
+                                                                 for n in o.long_names() if n in others]))
+        if option.takes and not others:
+            expected += " [nospace]"
+        if offer != expected:
+            fail(where, f"'tuneledger {name}' offers '{offer}', not '{expected}'")
     # After each option: nothing where a number follows as the next word, else the commands.
     lines = [f"tuneledger {name} " for name in names]
     for line, offer in zip(lines, completion.offers(*lines)):
@@ -207,7 +223,10 @@ def check_completion(completion, options):
         ("tuneledger --all s", "search"),
         ("tuneledger search ", ""),
         ("tuneledger search a= ", ""),
-        ("tuneledger --co", "--color --colour --count"),
+        ("tuneledger --co", "--color= --colour= --count"),
+        ("tuneledger --colou", "--colour= [nospace]"),
+        ("tuneledger --l", "--library-rule --lines"),
+        ("tuneledger --library-rule filter love ", ""),
         ("tuneledger -", None),  # checked above
     ]
     lines = [line for line, _ in cases]

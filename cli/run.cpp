@@ -41,7 +41,7 @@ void WriteNamed(Stream& err, const Byte* bytes, std::size_t size, bool raw) {
   const std::size_t shown = PrefixOfWidth(bytes, size, NamedWidth, raw);
   char* out = err.Reserve(MaxDisplayGrowth * shown + 8);
   *out++ = '\'';
-  out += raw ? DisplayCodePage(bytes, shown, out) : DisplayBytes(bytes, shown, out);
+  out += raw ? DisplayCodePage(bytes, shown, out, true) : DisplayBytes(bytes, shown, out, true);
   if (shown < size) out = static_cast<char*>(std::memcpy(out, "...", 3)) + 3;
   *out++ = '\'';
   err.Commit(out);
@@ -137,6 +137,9 @@ Answers::Style StyleFor(const Request& request, const Stream& out) {
   }
   style.raw = request.raw;
   style.color = style.format != Format::Json && UseColor(request, out);
+  // Lines in a pipe keep the stored text for the program reading them; on a terminal a control
+  // character could start a control sequence.
+  style.escape = style.format == Format::Table || out.IsTerminal();
   style.hits = request.command != Command::Get;
   if (style.format == Format::Table) style.columns = out.Columns();
   return style;
@@ -163,8 +166,15 @@ int RunGet(const Request& request, Stream& out, Stream& err) {
 using SearchCall = decltype(&FoodPickerText);
 
 int RunSearch(const Request& request, Stream& out, Stream& err) {
+  // A filter's terms as the library takes them: closed by ';' unless the library's own rule is
+  // asked for.
+  const bool closed = request.command == Command::Filter && !request.library_rule;
+  char* const closed_filter = closed ? ClosedFilter(request.operands, request.operand_count) : nullptr;
   Query query;
-  if (!MakeQuery(request.operand, request.raw, &query)) {
+  const bool made = (!closed || closed_filter) && MakeQuery(closed ? closed_filter : request.operand, request.raw, &query);
+  std::free(closed_filter);
+  if (!made) {
+    FreeQuery(&query);
     err.Write("tuneledger: out of memory");
     err.EndLine();
     return ExitTrouble;
@@ -187,9 +197,8 @@ int RunSearch(const Request& request, Stream& out, Stream& err) {
   }
   Answers answers(out, style);
 
-  // Without --all, -m or -c, the first hit alone.
-  const bool pages = request.all || request.count || request.max_count >= 0;
-  const std::int64_t most = request.max_count >= 0 ? request.max_count : pages ? TUNELEDGER_LAST_INDEX + 1 : 1;
+  // Every hit, as grep prints every line, unless -m stops sooner.
+  const std::int64_t most = request.max_count >= 0 ? request.max_count : TUNELEDGER_LAST_INDEX + 1;
   std::int64_t hits = 0;
   std::int32_t start = request.from;
   while (hits < most && !out.Failed()) {

@@ -21,13 +21,25 @@ constexpr char32_t ReplacementCharacter = 0xFFFD;
 
 bool IsContinuation(Byte byte) { return (byte & 0xC0) == 0x80; }
 
-// One byte as its code-page character in UTF-8.
-std::size_t EncodeByte(Byte byte, char* out) {
-  if (byte < 0x80) {
-    *out = static_cast<char>(byte);
-    return 1;
+// A shown character in UTF-8, or escaped.
+std::size_t EncodeShown(char32_t code_point, char* out, bool escape) {
+  if (escape && IsControl(code_point)) {
+    static constexpr char Hex[] = "0123456789abcdef";
+    out[0] = '\\';
+    out[1] = 'x';
+    out[2] = Hex[(code_point >> 4) & 0xF];
+    out[3] = Hex[code_point & 0xF];
+    return EscapedControlLength;
   }
-  return EncodeUtf8(WideFromByte(byte), out);
+  return EncodeUtf8(code_point, out);
+}
+
+// One byte as its code-page character in UTF-8.
+std::size_t EncodeByte(Byte byte, char* out, bool escape) { return EncodeShown(WideFromByte(byte), out, escape); }
+
+// The terminal columns of a shown character.
+std::size_t ShownColumns(char32_t code_point) {
+  return IsControl(code_point) ? EscapedControlLength : Columns(code_point);
 }
 
 // Writes code_point as UTF-16 at out (room for 2) and returns the number of units written.
@@ -125,18 +137,23 @@ std::size_t EncodeUtf8(char32_t code_point, char* out) {
   }
 }
 
-std::size_t DisplayBytes(const Byte* bytes, std::size_t size, char* out) {
+bool IsControl(char32_t code_point) { return code_point < 0x20 || (code_point >= 0x7F && code_point <= 0x9F); }
+
+std::size_t DisplayBytes(const Byte* bytes, std::size_t size, char* out, bool escape) {
   char* const start = out;
   std::size_t pos = 0;
   while (pos < size) {
     if (bytes[pos] < 0x80) {
-      *out++ = static_cast<char>(bytes[pos++]);
+      out += EncodeShown(bytes[pos++], out, escape);
       continue;
     }
     char32_t code_point;
     const std::size_t length = DecodeUtf8(bytes + pos, size - pos, &code_point);
     if (length == 0) {
-      out += EncodeByte(bytes[pos++], out);
+      out += EncodeByte(bytes[pos++], out, escape);
+    } else if (escape && IsControl(code_point)) {
+      out += EncodeShown(code_point, out, escape);
+      pos += length;
     } else {
       std::memcpy(out, bytes + pos, length);
       out += length;
@@ -146,9 +163,9 @@ std::size_t DisplayBytes(const Byte* bytes, std::size_t size, char* out) {
   return static_cast<std::size_t>(out - start);
 }
 
-std::size_t DisplayCodePage(const Byte* bytes, std::size_t size, char* out) {
+std::size_t DisplayCodePage(const Byte* bytes, std::size_t size, char* out, bool escape) {
   char* const start = out;
-  for (std::size_t pos = 0; pos < size; ++pos) out += EncodeByte(bytes[pos], out);
+  for (std::size_t pos = 0; pos < size; ++pos) out += EncodeByte(bytes[pos], out, escape);
   return static_cast<std::size_t>(out - start);
 }
 
@@ -229,7 +246,7 @@ std::size_t DisplayWidth(const Byte* bytes, std::size_t size, bool raw) {
   for (std::size_t pos = 0; pos < size;) {
     char32_t code_point;
     pos += ShownLength(bytes + pos, size - pos, raw, &code_point);
-    width += Columns(code_point);
+    width += ShownColumns(code_point);
   }
   return width;
 }
@@ -241,7 +258,7 @@ std::size_t PrefixOfWidth(const Byte* bytes, std::size_t size, std::size_t colum
   while (pos < size) {
     char32_t code_point;
     const std::size_t length = ShownLength(bytes + pos, size - pos, raw, &code_point);
-    const std::size_t more = Columns(code_point);
+    const std::size_t more = ShownColumns(code_point);
     if (used + more > columns) break;
     used += more;
     pos += length;
@@ -279,8 +296,10 @@ bool MakeQuery(const char* argument, bool raw, Query* query) {
     std::size_t used = 1;
     if (raw && bytes[pos] >= 0x80) {
       used = DecodeUtf8(bytes + pos, size - pos, &code_point);
+      // A byte that is no UTF-8 (from a script, $'\xff') stands for its code-page character,
+      // as every byte of an answer does: the code page holds all 256.
       if (used == 0) {
-        code_point = ReplacementCharacter;
+        code_point = WideFromByte(bytes[pos]);
         used = 1;
       }
     } else if (!raw) {

@@ -22,8 +22,15 @@ char16_t WideFromByte(Byte byte);
 int ByteFromWide(char32_t code_point);
 
 // ---- UTF-8 ----
-// Worst-case growth of the display forms below: a byte shows as at most 3 bytes of UTF-8.
-constexpr std::size_t MaxDisplayGrowth = 3;
+// Worst-case growth of the display forms below: a byte shows as at most 3 bytes of UTF-8, or as
+// the 4 of an escaped control character.
+constexpr std::size_t MaxDisplayGrowth = 4;
+
+// The control characters: C0 (U+0000-U+001F), DEL (U+007F) and C1 (U+0080-U+009F). A terminal
+// may take them as the start of a control sequence, so what people read shows them escaped.
+bool IsControl(char32_t code_point);
+// The escaped form of a control character, "\x90": always 4 bytes.
+constexpr std::size_t EscapedControlLength = 4;
 
 // The length (1-4) of the well-formed UTF-8 sequence at the start of bytes[0, size), storing its
 // code point; 0 when none starts there. Overlong forms, surrogates and code points above
@@ -33,10 +40,11 @@ std::size_t DecodeUtf8(const Byte* bytes, std::size_t size, char32_t* code_point
 std::size_t EncodeUtf8(char32_t code_point, char* out);
 
 // How stored bytes look on a terminal: each well-formed UTF-8 sequence as itself, every other
-// byte as its code-page character in UTF-8. Writes at most MaxDisplayGrowth * size bytes.
-std::size_t DisplayBytes(const Byte* bytes, std::size_t size, char* out);
+// byte as its code-page character in UTF-8; with escape, a control character as "\xHH" (its
+// code point). Writes at most MaxDisplayGrowth * size bytes.
+std::size_t DisplayBytes(const Byte* bytes, std::size_t size, char* out, bool escape);
 // The --raw form: every byte as its code-page character in UTF-8, whatever follows it.
-std::size_t DisplayCodePage(const Byte* bytes, std::size_t size, char* out);
+std::size_t DisplayCodePage(const Byte* bytes, std::size_t size, char* out, bool escape);
 // The number of bytes at the start of bytes[0, size) (size > 0) that show as one character: a
 // well-formed UTF-8 sequence, else one byte; always one byte with raw. The character it shows
 // goes to *code_point when that is given.
@@ -53,7 +61,8 @@ std::size_t CharacterCount(const Byte* bytes, std::size_t size, bool raw);
 std::size_t Columns(char32_t code_point);
 // The same from a small table of the wide and zero-width ranges.
 std::size_t TableColumns(char32_t code_point);
-// The terminal columns of what DisplayBytes (or DisplayCodePage) makes of bytes[0, size).
+// The terminal columns of what DisplayBytes (or DisplayCodePage) makes of bytes[0, size), control
+// characters escaped (as every text measured for a table or a message is shown).
 std::size_t DisplayWidth(const Byte* bytes, std::size_t size, bool raw);
 // The length of the longest prefix of bytes[0, size) that shows in at most `columns` columns,
 // characters of no width after its last character included; its width goes to *width.
@@ -75,8 +84,8 @@ struct Query {
 };
 // By default the argument's bytes are the query: each byte goes to the library as its code-page
 // character, so stored UTF-8 meets the UTF-8 a terminal sends. With raw, the argument's
-// characters go to the library as they are (bytes that are no UTF-8 as U+FFFD). Returns false
-// when memory runs out.
+// characters go to the library as they are, and a byte that is no UTF-8 as its code-page
+// character. Returns false when memory runs out.
 bool MakeQuery(const char* argument, bool raw, Query* query);
 void FreeQuery(Query* query);
 

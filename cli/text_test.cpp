@@ -1,10 +1,13 @@
 // Terminal columns as the table counts them, and the small table of wide and zero-width ranges
-// that stands in where the C library has no wcwidth.
+// that stands in where the C library has no wcwidth; control characters shown escaped; a
+// --raw query's bytes.
 #include "text.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "tuneledger.h"
 
@@ -54,6 +57,96 @@ TEST(TerminalColumns, PrefixKeepsWholeCharactersAndTheirMarks) {
     EXPECT_EQ(PrefixOfWidth(Bytes(c.text), std::strlen(c.text), c.columns, false, &width), c.bytes)
         << c.text << " in " << c.columns;
     EXPECT_EQ(width, c.width) << c.text << " in " << c.columns;
+  }
+}
+
+TEST(ControlCharacters, ShowEscapedWhereAskedAndAsTheyAreElsewhere) {
+  struct Case {
+    const char* text;
+    bool raw;
+    const char* escaped;
+    std::size_t columns;  // of the escaped form
+  } const cases[] = {
+      {"a\x01" "b", false, "a\\x01b", 6},
+      {"\x1f", false, "\\x1f", 4},
+      {"\x7f", false, "\\x7f", 4},
+      {"\xC2\x90", false, "\\x90", 4},      // U+0090 as UTF-8
+      {"\xC2\x9F", false, "\\x9f", 4},
+      {"\xC2\xA0", false, "\xC2\xA0", 1},    // U+00A0, the first character past C1: no control
+      {"?\x90|", false, "?\\x90|", 6},       // a byte 0x90 in broken UTF-8 (entry 191)
+      {"\xE3\x81?", false, "\xC3\xA3\\x81?", 6},  // 0x81 likewise (entry 9984)
+      {"\x80", false, "\xE2\x82\xAC", 1},      // 0x80 is the euro sign
+      {"\x81\x8D\x8F\x90\x9D", true, "\\x81\\x8d\\x8f\\x90\\x9d", 20},  // Windows-1252's holes
+      {"\xC2\x90", true, "\xC3\x82\\x90", 5},  // --raw: Â and U+0090
+  };
+  for (const Case& c : cases) {
+    const std::size_t size = std::strlen(c.text);
+    char out[64];
+    const std::size_t length = c.raw ? DisplayCodePage(Bytes(c.text), size, out, true)
+                                     : DisplayBytes(Bytes(c.text), size, out, true);
+    EXPECT_EQ(std::string(out, length), c.escaped) << c.text;
+    EXPECT_EQ(DisplayWidth(Bytes(c.text), size, c.raw), c.columns) << c.text;
+    // Unescaped, the text shows as ever: the escape is the only difference.
+    char plain[64];
+    const std::size_t plain_length = c.raw ? DisplayCodePage(Bytes(c.text), size, plain, false)
+                                           : DisplayBytes(Bytes(c.text), size, plain, false);
+    EXPECT_EQ(std::string(plain, plain_length).find('\\'), std::string::npos) << c.text;
+  }
+  // An escape is never cut: five columns hold "ab" alone.
+  std::size_t width = 0;
+  EXPECT_EQ(PrefixOfWidth(Bytes("ab\xC2\x90"), 4, 5, false, &width), 2u);
+  EXPECT_EQ(width, 2u);
+  EXPECT_EQ(PrefixOfWidth(Bytes("ab\xC2\x90"), 4, 6, false, &width), 4u);
+  EXPECT_EQ(width, 6u);
+}
+
+TEST(ControlCharacters, EveryByteShowsAsItsCharacterOrAnEscape) {
+  for (int value = 0; value < 256; ++value) {
+    const Byte byte = static_cast<Byte>(value);
+    const char32_t shown = WideFromByte(byte);
+    char out[8];
+    const std::string escaped(out, DisplayCodePage(&byte, 1, out, true));
+    char expected[8];
+    const std::size_t expected_length =
+        IsControl(shown) ? static_cast<std::size_t>(std::snprintf(expected, sizeof expected, "\\x%02x", static_cast<unsigned>(shown)))
+                         : EncodeUtf8(shown, expected);
+    EXPECT_EQ(escaped, std::string(expected, expected_length)) << "byte " << value;
+    EXPECT_EQ(DisplayWidth(&byte, 1, true), escaped.size() == 4 && escaped[0] == '\\' ? 4u : 1u) << "byte " << value;
+    // Nothing a terminal takes for a control is left: no C0 or DEL byte, no C1 character.
+    for (std::size_t i = 0; i < escaped.size(); ++i) {
+      const auto c = static_cast<Byte>(escaped[i]);
+      EXPECT_FALSE(c < 0x20 || c == 0x7F) << "byte " << value;
+      EXPECT_FALSE(c == 0xC2 && i + 1 < escaped.size() && static_cast<Byte>(escaped[i + 1]) < 0xA0) << "byte " << value;
+    }
+  }
+}
+
+// A --raw query passes its characters; a byte that is no UTF-8 stands for its code-page
+// character, which the code page always holds: no byte is ever "outside Windows-1252".
+TEST(RawQuery, EveryByteIsInsideTheCodePage) {
+  for (int value = 1; value < 256; ++value) {
+    const char argument[2] = {static_cast<char>(value), '\0'};
+    Query query;
+    ASSERT_TRUE(MakeQuery(argument, true, &query));
+    EXPECT_EQ(query.replaced, 0u) << "byte " << value;
+    ASSERT_EQ(query.length, 1u) << "byte " << value;
+    EXPECT_EQ(query.bytes[0], value) << "byte " << value;
+    EXPECT_EQ(query.units[0], WideFromByte(static_cast<Byte>(value))) << "byte " << value;
+    EXPECT_EQ(query.units[1], 0) << "byte " << value;
+    FreeQuery(&query);
+  }
+  // Well-formed UTF-8 still counts as its character: é is one byte, 😀 none of the code page's.
+  struct Case {
+    const char* argument;
+    std::size_t length;
+    std::size_t replaced;
+  } const cases[] = {{"caf\xC3\xA9", 4, 0}, {"\xF0\x9F\x98\x80", 1, 1}, {"\xFF\xC3\xA9\xFE", 3, 0}};
+  for (const Case& c : cases) {
+    Query query;
+    ASSERT_TRUE(MakeQuery(c.argument, true, &query));
+    EXPECT_EQ(query.length, c.length) << c.argument;
+    EXPECT_EQ(query.replaced, c.replaced) << c.argument;
+    FreeQuery(&query);
   }
 }
 

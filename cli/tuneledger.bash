@@ -2,13 +2,14 @@
 #
 # Works with bash's default COMP_WORDBREAKS, which holds '=': bash then hands "--color=al" over
 # as the three words "--color", "=" and "al", and replaces only what follows the '='. Needs
-# nothing from the bash-completion package.
+# nothing from the bash-completion package (bash loads it from there, or `source` it).
 _tuneledger() {
   local cur="${COMP_WORDS[COMP_CWORD]}"
   local prev="${COMP_WORDS[COMP_CWORD-1]}"
-  # Every option, as `tuneledger --help` lists them (cli/options_test.py holds the two alike).
-  local options="--from --all -m --max-count -c --count -q --quiet --silent --json --table --lines
-    --color --colour --raw -V --version -h --help"
+  # Every option, as `tuneledger --help` lists them (cli/options_test.py holds the two alike);
+  # a long option that takes a value with its '=', which then ends the word without a blank.
+  local options="--from= --all -m --max-count= -c --count -q --quiet --silent --json --table --lines
+    --color= --colour= --raw --library-rule -V --version -h --help"
   local when="auto always never"
 
   # The value of --color=WHEN / --colour=WHEN: split at '=' ("--color" "=" "al"), or whole when
@@ -37,6 +38,10 @@ _tuneledger() {
   esac
   if [[ "$cur" == -* ]]; then
     COMPREPLY=($(compgen -W "$options" -- "$cur"))
+    # "--color=" is completed: its value comes next, in the same word.
+    if [[ ${#COMPREPLY[@]} -eq 1 && "${COMPREPLY[0]}" == *= ]]; then
+      compopt -o nospace
+    fi
     return 0
   fi
 

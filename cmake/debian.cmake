@@ -63,6 +63,9 @@ title and six figures each). The tuneledger command reads an entry, searches
 the entries for a text or filters them by several terms, and prints the hits
 as lines, JSON or an aligned table, with the matches highlighted.")
 
+# The command line's bash completion is loaded by the bash-completion package.
+set(CPACK_DEBIAN_CLI_PACKAGE_RECOMMENDS bash-completion)
+
 # The library's package runs ldconfig through dpkg's trigger, not from maintainer scripts.
 set(CPACK_DEBIAN_LIBRARY_PACKAGE_CONTROL_EXTRA ${CMAKE_CURRENT_LIST_DIR}/debian/triggers)
 
@@ -71,6 +74,16 @@ set(CPACK_DEBIAN_LIBRARY_PACKAGE_CONTROL_EXTRA ${CMAKE_CURRENT_LIST_DIR}/debian/
 # files, whose files differ between architectures only inside lib/<tuple>; and no postinst or
 # postrm that only call ldconfig, which the trigger does.
 set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/debian/control_area.cmake)
+
+# The packaged .pc file names its folders under /usr, as the system's own do (and pkg-config
+# then leaves out -I/usr/include); the one `cmake --install` writes finds them from where it
+# lies, for a tree that may move. cmake/debian/pc_file.cmake puts it in place of the other once
+# CPack has installed the files, before it packs them.
+set(pc_prefix ${CPACK_PACKAGING_INSTALL_PREFIX})
+configure_file(${PROJECT_SOURCE_DIR}/cmake/tuneledger.pc.in debian/tuneledger.pc @ONLY)
+set(CPACK_TUNELEDGER_PC_FILE ${CMAKE_CURRENT_BINARY_DIR}/debian/tuneledger.pc)
+set(CPACK_TUNELEDGER_PC_PATH ${CPACK_PACKAGING_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/pkgconfig/tuneledger.pc)
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/debian/pc_file.cmake)
 set(CPACK_TUNELEDGER_MULTIARCH_SAME libtuneledger1 libtuneledger-dev)
 
 # The copyright file and a changelog.Debian.gz for each package, installed only when the
@@ -110,8 +123,8 @@ if(TUNELEDGER_BUILD_TESTS AND NOT CMAKE_CROSSCOMPILING AND NOT TUNELEDGER_SANITI
     set_tests_properties(DebianPackages PROPERTIES FIXTURES_SETUP debian_packages)
     set_tests_properties(DebianPackagesLintian DebianPackagesUnpacked PROPERTIES
       FIXTURES_REQUIRED debian_packages)
-  else()
-    message(STATUS "lintian or dpkg-dev not found: the Debian packages are not made or checked "
-                   "(tools/setup.sh languages)")
+  elseif(TUNELEDGER_BUILD_CLI)
+    tuneledger_left_out(DebianPackages "the three .deb packages, lintian, and hosts built against them"
+                        "lintian and dpkg-dev")
   endif()
 endif()

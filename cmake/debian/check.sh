@@ -67,6 +67,18 @@ case "$1" in
         fail "$package does not depend on libtuneledger1 (= $version)"
     done
     dpkg-deb -f "$(deb_of tuneledger "$build")" Depends | grep -q "libc6" || fail "tuneledger does not depend on libc6"
+    # Its completion file loads only with bash-completion.
+    [ "$(dpkg-deb -f "$(deb_of tuneledger "$build")" Recommends)" = bash-completion ] ||
+      fail "tuneledger does not recommend bash-completion"
+    # Installed-Size counts each file once: the KiB of its files, one for each folder and link.
+    for package in "${packages[@]}"; do
+      deb="$(deb_of "$package" "$build")"
+      declared="$(dpkg-deb -f "$deb" Installed-Size)"
+      content="$(dpkg-deb -c "$deb" | awk '{ kib += substr($1, 1, 1) == "-" ? int(($3 + 1023) / 1024) : 1 } END { print kib }')"
+      echo "$package: Installed-Size $declared KiB, files $content KiB"
+      [ "$declared" -le $((content + content / 10 + 4)) ] && [ "$declared" -ge $((content - content / 10 - 4)) ] ||
+        fail "$package's Installed-Size is $declared KiB for $content KiB of files"
+    done
     grep -q "^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" \
       "$root/usr/share/doc/tuneledger/copyright" || fail "the copyright file is not machine-readable"
     zcat "$root/usr/share/doc/tuneledger/changelog.Debian.gz" | head -1 | grep -qF "($version)" ||
@@ -91,12 +103,16 @@ case "$1" in
 
     step "a C host built through pkg-config, from the scratch root"
     export PKG_CONFIG_PATH="$libdir/pkgconfig"
-    # The .pc file finds its prefix from where it lies. (pkg-config --define-prefix would guess
-    # it as two folders up, which a multiarch lib/<tuple>/pkgconfig is not.)
+    # Installed, the .pc file names the system's folders, which pkg-config leaves out of the flags.
+    grep -qx "prefix=/usr" "$libdir/pkgconfig/tuneledger.pc" || fail "the .pc file's prefix is not /usr"
     flags="$(pkg-config --cflags --libs tuneledger)"
-    echo "tuneledger $(pkg-config --modversion tuneledger): $flags"
-    [ "$(pkg-config --variable=includedir tuneledger)" -ef "$root/usr/include" ] &&
-      [ "$(pkg-config --variable=libdir tuneledger)" -ef "$libdir" ] ||
+    echo "installed in /usr: $flags"
+    [ "$(echo $flags)" = "-ltuneledger" ] || fail "pkg-config --cflags --libs gives '$flags', not -ltuneledger"
+    # Unpacked elsewhere, the prefix is given.
+    flags="$(pkg-config --define-variable=prefix="$root/usr" --cflags --libs tuneledger)"
+    echo "tuneledger $(pkg-config --modversion tuneledger) in the scratch root: $flags"
+    [ "$(pkg-config --define-variable=prefix="$root/usr" --variable=includedir tuneledger)" -ef "$root/usr/include" ] &&
+      [ "$(pkg-config --define-variable=prefix="$root/usr" --variable=libdir tuneledger)" -ef "$libdir" ] ||
       fail "pkg-config's folders are not those of the scratch root"
     # shellcheck disable=SC2086  # pkg-config's flags are meant to split into words
     "${CC:-cc}" -o "$scratch/pkg-config-host" "$source_dir/tests/consumer/consumer.c" $flags

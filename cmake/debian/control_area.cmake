@@ -2,7 +2,9 @@
 # cmake/debian.cmake), for what CPack 3.25 can't write itself:
 #   - "Multi-Arch: same" in the control file of each package in CPACK_TUNELEDGER_MULTIARCH_SAME;
 #   - no postinst or postrm that does nothing but call ldconfig: the package's ldconfig trigger
-#     does that (CPack writes both for any package with a library in /usr/lib).
+#     does that (CPack writes both for any package with a library in /usr/lib);
+#   - Installed-Size as dpkg counts it: CPack 3.25 follows each symbolic link, so the library's
+#     package counted the library twice (libtuneledger.so.1 and the file it names).
 # dpkg-deb takes each package apart and builds it again, its files owned by root as before.
 foreach(deb IN LISTS CPACK_PACKAGE_FILES)
   get_filename_component(name ${deb} NAME)
@@ -23,6 +25,25 @@ foreach(deb IN LISTS CPACK_PACKAGE_FILES)
       set(changed TRUE)
     endif()
   endif()
+  # Each regular file's KiB, rounded up, and one for every folder and link.
+  file(GLOB_RECURSE entries LIST_DIRECTORIES true RELATIVE ${tree} ${tree}/*)
+  list(FILTER entries EXCLUDE REGEX "^DEBIAN(/|$)")
+  set(kib 0)
+  foreach(entry IN LISTS entries)
+    if(IS_SYMLINK ${tree}/${entry} OR IS_DIRECTORY ${tree}/${entry})
+      math(EXPR kib "${kib} + 1")
+    else()
+      file(SIZE ${tree}/${entry} bytes)
+      math(EXPR kib "${kib} + (${bytes} + 1023) / 1024")
+    endif()
+  endforeach()
+  file(READ ${tree}/DEBIAN/control control)
+  string(REGEX REPLACE "(^|\n)Installed-Size: [0-9]+" "\\1Installed-Size: ${kib}" counted "${control}")
+  if(NOT counted STREQUAL control)
+    file(WRITE ${tree}/DEBIAN/control "${counted}")
+    set(changed TRUE)
+  endif()
+
   foreach(script IN ITEMS postinst postrm)
     if(EXISTS ${tree}/DEBIAN/${script})
       file(STRINGS ${tree}/DEBIAN/${script} lines)
@@ -37,6 +58,6 @@ foreach(deb IN LISTS CPACK_PACKAGE_FILES)
   if(changed)
     execute_process(COMMAND dpkg-deb --root-owner-group -Zxz --build ${tree} ${deb}
       OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
-    message(STATUS "Control area of ${name}: Multi-Arch and maintainer scripts as Debian has them")
+    message(STATUS "Control area of ${name}: Multi-Arch, Installed-Size and maintainer scripts as Debian has them")
   endif()
 endforeach()
