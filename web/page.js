@@ -1,6 +1,8 @@
 // The search page: asks tuneledger.mjs as the user types, shows the hits 100 rows at a time as
-// the user scrolls, and keeps the query in the address (#search=night, #filter=love;night;).
+// the user scrolls, and keeps the query in the address (#search=night, #filter=love;night).
 // Warns, as the command line does, where the query as the library reads it won't do what it seems.
+// Whatever has focus stays in sight: the sticky header covers none of it, and focus alone never
+// brings in rows.
 import { LONGEST_FILTER, LONGEST_TEXT, displayPieces, entryBytes, load, queryOf } from './tuneledger.mjs';
 
 const PAGE_ROWS = 100;
@@ -16,6 +18,8 @@ const more = document.getElementById('more');
 const empty = document.getElementById('empty');
 const warning = document.getElementById('warning');
 const hint = document.getElementById('hint');
+const main = document.getElementById('main');
+const header = document.querySelector('header');
 // Figures and counts grouped as the reader's locale groups them.
 const numberFormat = new Intl.NumberFormat();
 // The figure columns' names, which label each figure where a row shows as a block.
@@ -25,7 +29,14 @@ const figureLabels = [...document.querySelectorAll('#hits thead th')].slice(3).m
 // browser test.
 window.tuneledgerTimings = [];
 
-const tl = await load();
+let tl;
+try {
+  tl = await load();
+} catch (error) {
+  // Opened as a file, the page already says how to serve it.
+  if (location.protocol !== 'file:') status.textContent = `The chart could not be loaded: ${error.message}`;
+  throw error;
+}
 // Which build of the module the engine runs (simd128 or portable), for the browser test.
 window.tuneledgerKernel = tl.kernel;
 
@@ -61,6 +72,12 @@ function writeAddress() {
   const text = input.value;
   const hash = text === '' && mode() === 'search' ? '' : `#${mode()}=${encodeQuery(text)}`;
   if (hash !== location.hash) history.replaceState(null, '', hash || location.pathname + location.search);
+}
+
+// A filter as the page hands it to the library: a last term left unclosed counts as a term, so
+// 'love;night' asks for 'love;night;' (the library would take no part of 'night'), and 'love' for 'love;'.
+function closedFilter(text) {
+  return text === '' || text.endsWith(';') ? text : `${text};`;
 }
 
 // ---- Marking what matched ------------------------------------------------------------------
@@ -201,32 +218,28 @@ function named(text) {
 }
 
 // What the query as the library reads it will do where the hits alone would not say, as the
-// command line warns: a text or filter longer than the library takes, a term longer than any
-// entry, and the piece after a filter's last ';', which takes no part.
+// command line warns: a text or filter longer than the library takes, or a term longer than any
+// entry. A filter is counted as the page hands it on, its last term closed.
 function warningOf(text, filter) {
-  const length = queryOf(text).length; // the library's characters: the UTF-8 bytes typed
   const format = (n) => numberFormat.format(n);
   if (!filter) {
+    const length = queryOf(text).length; // the library's characters: the UTF-8 bytes typed
     return length > LONGEST_TEXT
       ? `The text has ${format(length)} characters, more than the longest entry (${format(LONGEST_TEXT)}): nothing contains it.`
       : '';
   }
+  const closed = closedFilter(text);
+  const length = queryOf(closed).length;
   if (length > LONGEST_FILTER) {
-    return `The filter has ${format(length)} characters, more than the ${format(LONGEST_FILTER)} a filter may have: nothing passes.`;
+    const what = closed === text ? 'The filter has' : 'The filter, its last term closed with ‘;’, has';
+    return `${what} ${format(length)} characters, more than the ${format(LONGEST_FILTER)} a filter may have: nothing passes.`;
   }
-  const pieces = text.split(';');
   const lines = [];
-  for (const term of pieces.slice(0, -1)) {
+  for (const term of closed.split(';').slice(0, -1)) {
     const termLength = queryOf(term).length;
     if (termLength > LONGEST_TEXT) {
       lines.push(`The term ${named(term)} has ${format(termLength)} characters, more than the longest entry (${format(LONGEST_TEXT)}): nothing passes.`);
     }
-  }
-  const rest = pieces.at(-1);
-  if (rest !== '') {
-    lines.push(pieces.length === 1
-      ? `${named(rest)} takes no part: a term ends with ‘;’, and without one every entry passes.`
-      : `${named(rest)} after the last ‘;’ takes no part: a term ends with ‘;’.`);
   }
   return lines.join(' ');
 }
@@ -255,14 +268,19 @@ function gather(search, count, deadline = Infinity) {
   }
 }
 
+// Shows rows up to `upTo`; answers the first row added, if any.
 function showRows(search, upTo) {
   gather(search, upTo);
   const end = Math.min(upTo, search.hits.length);
   const rows = document.createDocumentFragment();
   for (let i = search.shown; i < end; ++i) rows.append(row(search.hits[i], search.terms));
+  const first = rows.firstElementChild;
+  widenForNames(search, rows);
   body.append(rows);
   search.shown = end;
+  fitNameColumns(search);
   showMoreButton(search);
+  return first;
 }
 
 // The button below the table stays while hits are left to show or still coming in.
@@ -281,7 +299,7 @@ function countTheRest(search) {
 function run(startedAt) {
   const text = input.value;
   const filter = mode() === 'filter';
-  const query = queryOf(text);
+  const query = queryOf(filter ? closedFilter(text) : text);
   const search = { text, filter, terms: termsOf(query, filter), hits: [], shown: 0, done: false, iterator: tl.hits(query, { filter }) };
   current = search;
   body.replaceChildren();
@@ -298,8 +316,11 @@ function run(startedAt) {
   if (nearView()) requestAnimationFrame(() => nearView() && showMore());
 }
 
+// Whether rows should come in because the reader nears the end of the table. Not while the
+// button has focus: the browser scrolls a focused button into view, and rows coming in then
+// would push it, focus ring and all, thousands of pixels out of sight.
 function nearView() {
-  return !more.hidden && more.getBoundingClientRect().top < innerHeight + 600;
+  return !more.hidden && document.activeElement !== more && more.getBoundingClientRect().top < innerHeight + 600;
 }
 
 // Rows until the table reaches past the bottom of the window, or every hit shows.
@@ -307,6 +328,136 @@ function showMore() {
   if (!current) return;
   showRows(current, current.shown + PAGE_ROWS);
   if (nearView()) requestAnimationFrame(() => nearView() && showMore());
+}
+
+// The button's rows: the next page, with focus on its first row, where the reader goes on.
+function showMoreFromButton() {
+  if (!current) return;
+  const first = showRows(current, current.shown + PAGE_ROWS);
+  if (!first) return;
+  // Focusable only until focus leaves it, so a click on it later doesn't ring it.
+  first.tabIndex = -1;
+  first.addEventListener('blur', () => first.removeAttribute('tabindex'), { once: true });
+  focusInView(first);
+}
+
+// ---- Focus in sight ------------------------------------------------------------------------
+
+const SCROLL_GAP = 8;
+
+// How far down the window the sticky header covers the page (0 where it scrolls away).
+function headerCover() {
+  return header.dataset.sticks === 'true' ? header.getBoundingClientRect().height : 0;
+}
+
+// How far down the window the page's rows are covered: by the sticky header and, in the table
+// layout, by the column heads that stick below it.
+function rowCover() {
+  const tableLayout = getComputedStyle(table).display === 'table';
+  return headerCover() + (tableLayout ? table.tHead.getBoundingClientRect().height : 0);
+}
+
+// The header sticks only while it leaves most of the window to the hits: on a short screen (a
+// small phone, or one with its keyboard open) it scrolls away with the page. The browser's own
+// scrolling to a focused element or a found word keeps clear of what sticks (scroll-padding-top).
+function placeHeader() {
+  header.dataset.sticks = String(header.getBoundingClientRect().height <= innerHeight / 3);
+  const style = document.documentElement.style;
+  style.setProperty('--header-height', `${headerCover()}px`);
+  style.setProperty('--row-cover', `${rowCover() + SCROLL_GAP}px`);
+}
+
+// Focuses `element` and, unless it already shows whole below what covers the top of the window,
+// scrolls its top to just below that.
+function focusInView(element, cover = rowCover()) {
+  element.focus({ preventScroll: true });
+  const box = element.getBoundingClientRect();
+  const below = cover + SCROLL_GAP;
+  if (box.top < below || box.bottom > innerHeight) scrollBy(0, box.top - below);
+}
+
+// ---- Column widths -------------------------------------------------------------------------
+
+// The table's columns are fixed, so the browser lays out a page of rows without measuring every
+// cell, and the figures' columns fit the largest figure of the table. The performer's and the
+// title's columns share what is left as the names of the rows shown need it: where every name
+// fits on one line, the performer's column takes what its widest name needs and the title's the
+// rest; where they can't all fit, the split that wraps the fewest names, never so narrow that a
+// column breaks a word.
+const performerColumn = table.querySelector('col.performer');
+const [, performerHead, titleHead] = table.tHead.rows[0].cells;
+const measuring = document.createElement('canvas').getContext('2d');
+
+function useFontOf(element) {
+  const style = getComputedStyle(element);
+  measuring.font = `${style.fontStyle} ${style.fontWeight} ${style.fontSize} ${style.fontFamily}`;
+}
+
+function widthOf(text) {
+  return measuring.measureText(text).width;
+}
+
+// Names are counted by their width in whole pixels, up to this, beyond any name of the table on
+// one line: fitting the columns then costs the same for a page of rows as for every hit.
+const WIDEST_NAME = 4096;
+
+// For each column, how many names of each width on one line, and its longest word (its heading's
+// included).
+function nameWidths() {
+  const column = (head) => {
+    useFontOf(head);
+    return { lines: new Uint32Array(WIDEST_NAME + 1), word: widthOf(head.textContent) };
+  };
+  return { performer: column(performerHead), title: column(titleHead) };
+}
+
+// Takes in the performers and titles of the rows about to be added, in the table's font.
+function widenForNames(search, rows) {
+  search.names ??= nameWidths();
+  useFontOf(table);
+  for (const tr of rows.children) {
+    for (const [cell, column] of [[tr.cells[1], search.names.performer], [tr.cells[2], search.names.title]]) {
+      const text = cell.textContent;
+      column.lines[Math.min(WIDEST_NAME, Math.ceil(widthOf(text)))] += 1;
+      for (const word of text.split(' ')) column.word = Math.max(column.word, widthOf(word));
+    }
+  }
+}
+
+// For each width, how many of the names counted in `lines` are wider.
+function widerThan(lines) {
+  const wider = new Uint32Array(lines.length);
+  let count = 0;
+  for (let width = lines.length - 1; width >= 0; --width) {
+    wider[width] = count;
+    count += lines[width];
+  }
+  return wider;
+}
+
+function fitNameColumns(search = current) {
+  if (!search?.names || getComputedStyle(table).display !== 'table') return;
+  const style = getComputedStyle(performerHead);
+  // Beyond the text, a pixel for rounding between the measure and the layout.
+  const padding = parseFloat(style.paddingLeft) + parseFloat(style.paddingRight) + 1;
+  const room = Math.floor(performerHead.getBoundingClientRect().width + titleHead.getBoundingClientRect().width);
+  const { performer, title } = search.names;
+  const narrowest = Math.ceil(performer.word + padding);
+  const widest = Math.floor(room - title.word - padding);
+  let width = narrowest;
+  if (narrowest > widest) {
+    width = room * (narrowest / (narrowest + title.word + padding));
+  } else {
+    const performersWider = widerThan(performer.lines);
+    const titlesWider = widerThan(title.lines);
+    const wraps = (wider, column) => wider[Math.max(0, Math.min(WIDEST_NAME, Math.floor(column - padding)))];
+    let fewest = Infinity;
+    for (let at = narrowest; at <= widest; ++at) {
+      const count = wraps(performersWider, at) + wraps(titlesWider, room - at);
+      if (count < fewest) [width, fewest] = [at, count];
+    }
+  }
+  performerColumn.style.width = `${Math.floor(width)}px`;
 }
 
 // ---- Wiring --------------------------------------------------------------------------------
@@ -328,9 +479,10 @@ form.addEventListener('change', (event) => {
   writeAddress();
   run(event.timeStamp);
 });
+// Enter goes to the hits: the table, its first rows just below the header.
 form.addEventListener('submit', (event) => {
   event.preventDefault();
-  document.getElementById('hits').focus();
+  focusInView(table.hidden ? main : table, headerCover());
 });
 // Only an address that names a query changes it: '#main' or any other leaves the search alone.
 window.addEventListener('hashchange', () => {
@@ -339,9 +491,13 @@ window.addEventListener('hashchange', () => {
 // The skip link moves focus to the hits without putting '#main' in the address, which holds the query.
 document.querySelector('.skip').addEventListener('click', (event) => {
   event.preventDefault();
-  document.getElementById('main').focus();
+  focusInView(main, headerCover());
 });
-more.addEventListener('click', showMore);
+more.addEventListener('click', showMoreFromButton);
+// Left by the keyboard, the button no longer holds back the rows near the view.
+more.addEventListener('blur', () => {
+  if (nearView()) requestAnimationFrame(() => nearView() && showMore());
+});
 document.getElementById('to-filter').addEventListener('click', (event) => {
   setMode('filter');
   writeAddress();
@@ -350,12 +506,18 @@ document.getElementById('to-filter').addEventListener('click', (event) => {
 });
 // The next rows come in before the user reaches the end of the table.
 new IntersectionObserver((seen) => {
-  if (seen.some((entry) => entry.isIntersecting)) showMore();
+  if (seen.some((entry) => entry.isIntersecting) && document.activeElement !== more) showMore();
 }, { rootMargin: '0px 0px 600px 0px' }).observe(more);
-// The table's column heads stay in view below the header, whatever height the header wraps to.
-new ResizeObserver(([header]) => {
-  document.documentElement.style.setProperty('--header-height', `${header.target.getBoundingClientRect().height}px`);
-}).observe(document.querySelector('header'));
+// Whatever height the header and the column heads wrap to, the column heads stay in view below
+// the header, and focus below both.
+const layout = new ResizeObserver(() => {
+  placeHeader();
+  fitNameColumns();
+});
+layout.observe(header);
+layout.observe(table);
+layout.observe(table.tHead);
+addEventListener('resize', placeHeader);
 // '/' anywhere else goes to the search box.
 document.addEventListener('keydown', (event) => {
   if (event.key === '/' && document.activeElement !== input && !event.ctrlKey && !event.metaKey && !event.altKey) {

@@ -1,8 +1,11 @@
 // The search page in Debian's chromium, driven by playwright-core: queries typed key by key,
 // each hit count held to the library's own paging count, the address reloading to the same view,
-// the matched part marked, every hit reachable by scrolling, the keyboard alone enough, and not
-// one console error; the warnings the command line gives; at five widths from 320 px and in both
-// colour schemes, no cell whose content spills and no sideways scrolling; and an axe-core audit.
+// the matched part marked, every hit reachable by scrolling, and not one console error; the
+// keyboard alone enough, what it focuses in sight and never under the header; three hits in sight
+// on a 320 × 568 screen; a filter's unclosed last term counted, and the warnings the command line
+// gives; opened from a file, the note on serving it; at five widths from 320 px and in both colour
+// schemes, no cell whose content spills, no name wrapped needlessly and no sideways scrolling; and
+// an axe-core audit.
 // Prints how long a keystroke takes to show its first rows, and saves screenshots in the build
 // folder (screenshots/).
 import assert from 'node:assert/strict';
@@ -41,12 +44,14 @@ const QUERIES = [
   { mode: 'search', text: 'Café', marks: ['café'], hash: '#search=Caf%C3%A9' },
   { mode: 'filter', text: 'the;|1|;', marks: null, hash: '#filter=the;|1|;' },
   { mode: 'search', text: 'no such text anywhere', marks: [], hash: '#search=no%20such%20text%20anywhere' },
-  { mode: 'filter', text: 'love', marks: [], hash: '#filter=love' },
+  // The page closes an unclosed last term: 'love' asks the library for 'love;'.
+  { mode: 'filter', text: 'love', asks: 'love;', marks: ['love'], hash: '#filter=love' },
   { mode: 'search', text: 'e', marks: null, hash: '#search=e' },
 ];
 
-function libraryHits({ mode, text }) {
-  return [...tl.hits(queryOf(text), { filter: mode === 'filter' })].map((hit) => hit.index);
+// The hits the library pages through for `asks` (what the page must hand it), or else `text`.
+function libraryHits({ mode, text, asks = text }) {
+  return [...tl.hits(queryOf(asks), { filter: mode === 'filter' })].map((hit) => hit.index);
 }
 
 let site;
@@ -177,7 +182,7 @@ test('typed queries show the library\'s hits, marked, and reload from the addres
   assert.deepEqual(problems, []);
 });
 
-test('every hit is reachable by scrolling, and by the keyboard alone', async (t) => {
+test('every hit is reachable by scrolling, and the controls are labelled', async (t) => {
   const page = await openPage('#search=e');
   const expected = libraryHits({ mode: 'search', text: 'e' });
   assert.ok(expected.length > 5000);
@@ -194,28 +199,153 @@ test('every hit is reachable by scrolling, and by the keyboard alone', async (t)
   assert.equal(await page.isHidden('#more'), true);
   t.diagnostic(`scrolled through all ${expected.length} hits of "e"`);
 
-  // With the keyboard only: '/' goes to the search box, Enter to the hits, and the button below
-  // the table shows the next rows.
-  const keyboard = await openPage();
-  await keyboard.keyboard.press('Shift+Tab');
-  await keyboard.keyboard.press('/');
-  await keyboard.keyboard.type('love');
-  await doneCounting(keyboard);
-  await keyboard.keyboard.press('Enter');
-  assert.equal(await keyboard.evaluate(() => document.activeElement.id), 'hits');
-  const loveHits = libraryHits({ mode: 'search', text: 'love' });
-  await keyboard.keyboard.press('Tab');
-  assert.equal(await keyboard.evaluate(() => document.activeElement.textContent), 'Show more hits');
-  for (let press = 0; press < 20 && !(await keyboard.isHidden('#more')); ++press) await keyboard.keyboard.press('Enter');
-  assert.deepEqual((await shown(keyboard)).rows.map((row) => row.index), loveHits);
   // Labels a screen reader reads out.
-  assert.equal(await keyboard.getByRole('searchbox', { name: 'Search the chart' }).count(), 1);
-  assert.equal(await keyboard.getByRole('radio', { name: 'Text' }).count(), 1);
-  assert.equal(await keyboard.getByRole('radio', { name: 'Every term' }).count(), 1);
-  assert.match(await keyboard.getByRole('status').textContent(), /hits/);
-  await keyboard.close();
+  const labelled = await openPage('#search=love');
+  assert.equal(await labelled.getByRole('searchbox', { name: 'Search the chart' }).count(), 1);
+  assert.equal(await labelled.getByRole('radio', { name: 'Text' }).count(), 1);
+  assert.equal(await labelled.getByRole('radio', { name: 'Every term' }).count(), 1);
+  assert.match(await labelled.getByRole('status').textContent(), /hits/);
+  await labelled.close();
   await page.close();
   assert.deepEqual(problems, []);
+});
+
+// Where an element shows (the focused one unless a selector names another): whether it lies
+// whole in the window with nothing over it (the page shows it at the middle of its top and bottom
+// edges), whether it draws a focus ring, and whether the ring's top edge shows too.
+async function sight(page, selector = null) {
+  return page.evaluate((selector) => {
+    const element = selector ? document.querySelector(selector) : document.activeElement;
+    const box = element.getBoundingClientRect();
+    const x = box.left + box.width / 2;
+    const shows = (y) => y >= 0 && y < innerHeight && element.contains(document.elementFromPoint(x, y));
+    const style = getComputedStyle(element);
+    const ringTop = box.top - Math.max(0, parseFloat(style.outlineOffset) + parseFloat(style.outlineWidth));
+    return {
+      what: element.id || element.tagName.toLowerCase(),
+      index: element.matches('tbody tr') ? Number(element.cells[0].textContent) : null,
+      top: Math.round(box.top),
+      bottom: Math.round(box.bottom),
+      header: Math.round(document.querySelector('header').getBoundingClientRect().bottom),
+      whole: box.top >= 0 && box.bottom <= innerHeight && shows(box.top + 2) && shows(box.bottom - 2),
+      ring: style.outlineStyle !== 'none' && parseFloat(style.outlineWidth) >= 2
+        && ringTop >= 0 && !document.querySelector('header').contains(document.elementFromPoint(x, ringTop + 1)),
+      rows: document.querySelectorAll('#hits tbody tr').length,
+    };
+  }, selector);
+}
+
+// Two frames and a moment: scrolling done and the page's observers called.
+async function settle(page) {
+  await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(resolve, 50)))));
+}
+
+// How many hit rows show whole, with nothing over them.
+async function wholeRows(page) {
+  return page.evaluate(() => [...document.querySelectorAll('#hits tbody tr')].filter((tr) => {
+    const box = tr.getBoundingClientRect();
+    const x = box.left + box.width / 2;
+    return box.top >= 0 && box.bottom <= innerHeight
+      && [box.top + 2, box.bottom - 2].every((y) => tr.contains(document.elementFromPoint(x, y)));
+  }).length);
+}
+
+test('by keyboard alone at 390 and 1,280 px: Enter shows the first hit below the header, and focus stays in sight, bringing in no rows by itself', async (t) => {
+  const expected = libraryHits({ mode: 'search', text: 'night' });
+  for (const width of [390, 1280]) {
+    const { page, within } = await viewAt(width, 'light', '');
+    // '/' goes to the search box, Enter to the hits: the table, its first hit whole below the header.
+    await page.keyboard.press('Shift+Tab');
+    await page.keyboard.press('/');
+    await page.keyboard.type('night');
+    await doneCounting(page);
+    await page.keyboard.press('Enter');
+    await settle(page);
+    const table = await sight(page);
+    assert.equal(table.what, 'hits', `${width} px`);
+    assert.ok(table.ring, `${width} px: the table's focus ring shows (${JSON.stringify(table)})`);
+    const first = await sight(page, '#hits tbody tr');
+    assert.ok(first.whole, `${width} px: hit #0 shows whole after Enter (${JSON.stringify(first)})`);
+    await page.screenshot({ path: path.join(screenshots, `keyboard-enter-${width}.png`) });
+
+    // Tab reaches "Show more hits", in sight, and loads nothing; Enter on it brings the next rows
+    // and puts focus, in sight, on the first of them; and so on to the last hit.
+    let rows = 100;
+    for (let round = 0; rows < expected.length; ++round) {
+      await page.keyboard.press('Tab');
+      await settle(page);
+      const button = await sight(page);
+      const what = `${width} px, Tab ${round + 1}`;
+      assert.equal(button.what, 'more', what);
+      assert.ok(button.whole && button.ring, `${what}: the focused button and its ring show (${JSON.stringify(button)})`);
+      assert.equal(button.rows, rows, `${what}: focus brought in no rows`);
+      if (round === 0) await page.screenshot({ path: path.join(screenshots, `keyboard-tab-${width}.png`) });
+      await page.keyboard.press('Enter');
+      await settle(page);
+      const row = await sight(page);
+      assert.equal(row.index, expected[rows], `${what}, Enter: focus on the first new row`);
+      assert.ok(row.whole && row.ring, `${what}, Enter: the focused row and its ring show (${JSON.stringify(row)})`);
+      rows = Math.min(rows + 100, expected.length);
+      assert.equal(row.rows, rows, `${what}, Enter: one page of rows more`);
+    }
+    assert.deepEqual((await shown(page)).rows.map((row) => row.index), expected);
+    assert.equal(await page.isHidden('#more'), true);
+    t.diagnostic(`${width} px: Enter, then Tab and Enter ${Math.ceil(expected.length / 100) - 1} times to all ${expected.length} hits, focus in sight throughout`);
+    await within.close();
+  }
+  assert.deepEqual(problems, []);
+});
+
+// How many hits show below the header, a hit cut by an edge counted by the share of it in sight.
+async function hitsInSight(page) {
+  return page.evaluate(() => {
+    const covered = Math.max(0, document.querySelector('header').getBoundingClientRect().bottom);
+    return [...document.querySelectorAll('#hits tbody tr')].reduce((sum, tr) => {
+      const box = tr.getBoundingClientRect();
+      return sum + Math.max(0, Math.min(box.bottom, innerHeight) - Math.max(box.top, covered)) / box.height;
+    }, 0);
+  });
+}
+
+test('on a 320 × 568 screen the header scrolls away: three hits show whole after Enter, three in sight scrolled', async (t) => {
+  const { page, within } = await viewAt(320, 'light', '#search=night', 568);
+  await page.getByLabel('Search the chart').focus();
+  await page.keyboard.press('Enter');
+  await settle(page);
+  const whole = await wholeRows(page);
+  assert.ok(whole >= 3, `after Enter: ${whole} hits show whole`);
+  await page.screenshot({ path: path.join(screenshots, 'short-screen-320x568.png') });
+  await page.mouse.wheel(0, 3000);
+  await page.waitForFunction(() => scrollY > 2500);
+  await settle(page);
+  const inSight = await hitsInSight(page);
+  assert.ok(inSight >= 3, `scrolled: ${inSight.toFixed(2)} hits in sight`);
+  t.diagnostic(`320 × 568: ${whole} hits whole after Enter, ${inSight.toFixed(2)} in sight scrolled`);
+  await within.close();
+  assert.deepEqual(problems, []);
+});
+
+// A browser loads no module from a file: the page says how to serve its folder instead of loading
+// for ever.
+test('opened as a file, the page says how to serve it', async (t) => {
+  const within = await browser.newContext({ viewport: { width: 390, height: 844 }, locale: 'en-US' });
+  const page = await within.newPage();
+  const index = path.resolve(webDir, 'index.html');
+  await page.goto(pathToFileURL(index).href);
+  await page.waitForSelector('#serve', { state: 'visible', timeout: 5000 });
+  assert.match(await page.textContent('#status'), /can’t load from a file/);
+  const note = await page.innerText('#serve');
+  assert.ok(note.includes(`python3 -m http.server --bind 127.0.0.1 --directory ${path.dirname(index)} 8000`), note);
+  const box = await page.locator('#serve').boundingBox();
+  assert.ok(box.y >= 0 && box.y + box.height <= 844 && box.x >= 0 && box.x + box.width <= 390, JSON.stringify(box));
+  assert.equal(await page.isDisabled('#query'), true);
+  const file = path.join(screenshots, 'opened-as-file-390.png');
+  await page.screenshot({ path: file });
+  t.diagnostic(`${note}; ${file}`);
+  await page.addScriptTag({ content: await readFile(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8') });
+  const violations = await page.evaluate(async () => (await window.axe.run(document)).violations.map((rule) => rule.id));
+  assert.deepEqual(violations, []);
+  await within.close();
 });
 
 // The page takes the build of the module its engine runs: chromium validates WebAssembly SIMD
@@ -270,18 +400,24 @@ test('a screenshot of a search, and the keystroke figures', async (t) => {
   }
 });
 
-// What the page says beside the count: the command line's warnings, and the hint to match every
-// term. Each case: the address, the hits the library gives for what the page must search, and words
-// the warning must hold (null: no warning).
+// What the page asks the library and says beside the count: a filter's unclosed last term counted
+// as a term, the command line's warnings, and the hint to match every term. Each case: the
+// address, what the page must ask the library (whose hits it must show), and words the warning
+// must hold (null: no warning).
 const WARNINGS = [
-  { hash: '#filter=love;night', mode: 'filter', query: 'love;night', warning: /‘night’ after the last ‘;’ takes no part/ },
-  { hash: '#filter=love', mode: 'filter', query: 'love', warning: /‘love’ takes no part: a term ends with ‘;’, and without one every entry passes/ },
+  { hash: '#filter=love;night', mode: 'filter', query: 'love;night;', warning: null },
+  { hash: '#filter=love', mode: 'filter', query: 'love;', warning: null },
+  { hash: '#filter=love;;night', mode: 'filter', query: 'love;;night;', warning: null },
   { hash: '#filter=love;night;', mode: 'filter', query: 'love;night;', warning: null },
+  { hash: '#filter=;', mode: 'filter', query: ';', warning: null },
   { hash: '#filter=', mode: 'filter', query: '', warning: null },
   { hash: '#search=night', mode: 'search', query: 'night', warning: null },
   { hash: `#search=${'a'.repeat(170)}`, mode: 'search', query: 'a'.repeat(170), warning: /has 170 characters, more than the longest entry \(169\): nothing contains it/ },
   { hash: `#filter=love;${'b'.repeat(170)};`, mode: 'filter', query: `love;${'b'.repeat(170)};`, warning: /The term ‘b{40}…’ has 170 characters, more than the longest entry \(169\): nothing passes/ },
+  { hash: `#filter=love;${'b'.repeat(170)}`, mode: 'filter', query: `love;${'b'.repeat(170)};`, warning: /The term ‘b{40}…’ has 170 characters/ },
   { hash: `#filter=${'x;'.repeat(1500)}`, mode: 'filter', query: 'x;'.repeat(1500), warning: /The filter has 3,000 characters, more than the 2,999 a filter may have: nothing passes/ },
+  // 2,999 characters as typed, 3,000 once closed.
+  { hash: `#filter=${'x;'.repeat(1499)}x`, mode: 'filter', query: 'x;'.repeat(1500), warning: /The filter, its last term closed with ‘;’, has 3,000 characters/ },
   // Counted as the library counts: 'ö' is two bytes of UTF-8.
   { hash: `#search=${'%C3%B6'.repeat(85)}`, mode: 'search', query: 'ö'.repeat(85), warning: /has 170 characters/ },
 ];
@@ -294,7 +430,7 @@ async function notes(page) {
   }));
 }
 
-test('the page warns where the command line does, and offers every-term mode for a text with ;', async () => {
+test('a filter\'s last term counts unclosed, the page warns where the command line does, and offers every-term mode for a text with ;', async () => {
   for (const { hash, mode, query, warning } of WARNINGS) {
     const page = await openPage(hash);
     const seen = await notes(page);
@@ -310,12 +446,14 @@ test('the page warns where the command line does, and offers every-term mode for
   await page.getByRole('button', { name: 'Match every term' }).click();
   await doneCounting(page);
   const seen = await notes(page);
-  assert.equal(seen.hits, libraryHits({ mode: 'filter', text: 'love;night' }).length);
-  assert.match(seen.warning, /‘night’ after the last ‘;’ takes no part/);
+  assert.equal(seen.hits, libraryHits({ mode: 'filter', text: 'love;night;' }).length);
+  assert.equal(seen.warning, null);
   assert.equal(seen.hint, false);
+  // The help beside the box says how the page reads a filter.
+  assert.match(await page.locator('#help').innerText(), /Separate terms with ; as in love;night: the last term counts with or without a closing ;/);
   assert.equal(await page.evaluate(() => location.hash), '#filter=love;night');
   assert.equal(await page.evaluate(() => document.activeElement.id), 'query');
-  await page.screenshot({ path: path.join(screenshots, 'warning-filter-1280.png') });
+  await page.screenshot({ path: path.join(screenshots, 'every-term-1280.png') });
   // A text with ';' that finds something gets no hint, nor one without ';' that finds nothing.
   for (const hash of ['#search=no such text', '#search=|1|0|']) {
     const other = await openPage(hash);
@@ -422,6 +560,38 @@ async function spills(page) {
         }
       }
     }
+    // In the table layout, a name wrapped although it would fit on one line beside the widest
+    // name of the other column: moving the line between the two columns would unwrap it and wrap
+    // nothing else.
+    const cramped = [];
+    if (getComputedStyle(document.getElementById('hits')).display === 'table') {
+      const names = [...document.querySelectorAll('#hits td.performer, #hits td.title')];
+      // A cell's text boxes more than half a line apart lie on different lines.
+      const wrapped = new Set(names.filter((cell) => {
+        const range = document.createRange();
+        range.selectNodeContents(cell);
+        const tops = [...range.getClientRects()].filter((box) => box.height > 0).map((box) => box.top);
+        return Math.max(...tops) - Math.min(...tops) > parseFloat(getComputedStyle(cell).fontSize) / 2;
+      }));
+      // What a name needs on one line: its text's width and the cell's padding.
+      for (const cell of names) cell.style.whiteSpace = 'nowrap';
+      const need = new Map(names.map((cell) => {
+        const range = document.createRange();
+        range.selectNodeContents(cell);
+        const style = getComputedStyle(cell);
+        return [cell, Math.ceil(range.getBoundingClientRect().width + parseFloat(style.paddingLeft) + parseFloat(style.paddingRight))];
+      }));
+      for (const cell of names) cell.style.whiteSpace = '';
+      const widest = (className) => Math.max(...names.filter((cell) => cell.classList.contains(className)).map((cell) => need.get(cell)));
+      const widestOther = { performer: widest('title'), title: widest('performer') };
+      const heads = document.querySelectorAll('#hits thead th');
+      const room = heads[1].getBoundingClientRect().width + heads[2].getBoundingClientRect().width;
+      for (const cell of wrapped) {
+        const other = widestOther[cell.classList.contains('performer') ? 'performer' : 'title'];
+        // Two pixels for rounding.
+        if (need.get(cell) + other <= room - 2) cramped.push(`${name(cell)} wraps: it needs ${need.get(cell)} px, the other column's widest name ${other}, of ${Math.round(room)}`);
+      }
+    }
     const header = document.querySelector('header');
     const headerSpills = [...header.querySelectorAll('*')].filter((element) => shown(element) && element.scrollWidth > element.clientWidth + 1
       && getComputedStyle(element).display !== 'inline').map((element) => element.id || element.tagName);
@@ -430,6 +600,7 @@ async function spills(page) {
       overflowing,
       overlapping,
       broken,
+      cramped,
       headerSpills,
       pageWidth: document.documentElement.scrollWidth,
       windowWidth: innerWidth,
@@ -447,6 +618,7 @@ test('from 320 px to a wide screen, in both schemes: nothing spills, nothing ove
       assert.deepEqual(seen.overflowing, [], `${what}: cells whose content spills`);
       assert.deepEqual(seen.overlapping, [], `${what}: cells over each other`);
       assert.deepEqual(seen.broken, [], `${what}: names broken inside a word`);
+      assert.deepEqual(seen.cramped, [], `${what}: names wrapped though both columns' names fit`);
       assert.deepEqual(seen.headerSpills, [], `${what}: the header`);
       assert.ok(seen.pageWidth <= seen.windowWidth, `${what}: the page is ${seen.pageWidth} px wide`);
       const file = path.join(screenshots, `search-night-${width}-${scheme}.png`);
@@ -480,7 +652,8 @@ test('axe-core finds no violation at 390, 768 and 1,280 px, in both schemes, wit
   const found = [];
   for (const width of [390, 768, 1280]) {
     for (const scheme of SCHEMES) {
-      for (const hash of ['#search=night', '#search=no such text anywhere', '#filter=love;night']) {
+      // Hits; none, with the hint and its button; a warning.
+      for (const hash of ['#search=night', '#search=love;night', `#filter=love;${'b'.repeat(170)}`]) {
         const { page, within } = await viewAt(width, scheme, hash);
         await page.addScriptTag({ content: axeSource });
         const result = await page.evaluate(async () => {
