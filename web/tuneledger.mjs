@@ -178,7 +178,7 @@ export class TuneLedger {
   #written = null; // the text the input holds
   #units = new Uint16Array(0); // the module's memory as UTF-16 units (#read)
   #table = null; // where the table's bytes and offsets lie, for the hits (#hitAt)
-  #hits = []; // each entry's Hit, made once, when it is first a hit
+  #hits = new Array(LAST_INDEX + 1); // each entry's Hit, made once, when it is first a hit
 
   // Use load(); a caller who instantiated tuneledger.wasm itself may pass the instance.
   constructor(instance) {
@@ -236,7 +236,7 @@ export class TuneLedger {
     const { filter = false, from = 0, raw = false, libraryRule = false } = optionsOf(options, HIT_OPTIONS, 'hits()');
     const start = int32Of(from, 'hits(): options.from');
     const terms = filter && !libraryRule ? closedFilter(what) : what;
-    return new HitIterator(this.#pager(libraryText(terms, raw), filter ? 1 : 0), start);
+    return new HitIterator(this.#pager(libraryText(terms, raw), filter ? 1 : 0), start, this.#exports.TuneLedgerPageCapacity());
   }
 
   // Bytes of memory the module holds; no call adds to it.
@@ -245,14 +245,13 @@ export class TuneLedger {
   }
 
   // Pages through the hits of `text` (a filter where `filter` is 1): `page(from, most, into)`
-  // puts the Hits of up to `most` hits from `from` on into the array `into` and gives their count;
-  // fewer than `most` means there are none after them. The module finds a run of hits in one call
-  // (TuneLedgerPage), and each entry's Hit is made once.
+  // puts the Hits of up to `most` hits (at most TuneLedgerPageCapacity()) from `from` on into the
+  // array `into` and gives their count; fewer than `most` means there are none after them. The
+  // module finds a run of hits in one call (TuneLedgerPage), and each entry's Hit is made once.
   #pager(text, filter) {
     const exports = this.#exports;
-    const capacity = exports.TuneLedgerPageCapacity();
     return (from, most, into) => {
-      const count = exports.TuneLedgerPage(text === null ? 0 : this.#write(text), filter, from, Math.min(most, capacity));
+      const count = exports.TuneLedgerPage(text === null ? 0 : this.#write(text), filter, from, most);
       const table = this.#table ?? this.#tableViews();
       const page = table.page;
       for (let i = 0; i < count; ++i) into[i] = this.#hits[page[i]] ?? this.#hitAt(page[i], table);
@@ -327,19 +326,22 @@ const ITERATOR_PROTOTYPE = Object.getPrototypeOf(Object.getPrototypeOf([][Symbol
 const FIRST_PAGE = 32; // hits asked for at first; each page after asks for twice as many
 
 // What hits() gives: an iterator, and a generator's return() and throw(), over the hits a
-// pager (TuneLedger #pager) finds a page at a time.
+// pager (TuneLedger #pager) finds a page at a time, of at most `capacity` hits.
 class HitIterator {
   #page;
   #hits = [];
   #at = 0; // the next of #hits to give
   #count = 0; // how many #hits holds
   #from; // where the next page starts
-  #most = FIRST_PAGE;
+  #most; // hits the next page asks for
+  #capacity;
   #done = false;
 
-  constructor(page, from) {
+  constructor(page, from, capacity) {
     this.#page = page;
     this.#from = from;
+    this.#capacity = capacity;
+    this.#most = Math.min(FIRST_PAGE, capacity);
   }
 
   next() {
@@ -362,10 +364,6 @@ class HitIterator {
     return this;
   }
 
-  get [Symbol.toStringTag]() {
-    return 'Generator';
-  }
-
   // The next page of hits; false when none is left.
   #turn() {
     if (this.#done) return false;
@@ -375,7 +373,7 @@ class HitIterator {
     this.#count = count;
     if (count === 0) return false;
     this.#from = this.#hits[count - 1].index + 1;
-    this.#most = Math.min(2 * this.#most, 1024);
+    this.#most = Math.min(2 * this.#most, this.#capacity);
     return true;
   }
 }
