@@ -1,22 +1,38 @@
 // Pages the workload of bench/builds_workload.txt with each build of the WebAssembly module
 // under Node, as bench/builds_driver.cpp does natively: every query through all its hits from
-// entry 0, one call a hit. Two ways for each build:
+// entry 0. Four ways for each build:
 //
-//   kernel wasm:NAME            the module's calls themselves, as the native driver makes them:
-//                               the text written once into the module's input, and each hit's
-//                               index read from the answer in the module's memory
-//   kernel wasm:NAME+strings    through tuneledger.mjs, as a JavaScript caller pages: every answer
-//                               a JavaScript string, its index parsed from it
+//   kernel wasm:NAME              the module's calls themselves, as the native driver makes them:
+//                                 the text written once into the module's input, and each hit's
+//                                 index read from the answer in the module's memory
+//   kernel wasm:NAME+strings      through tuneledger.mjs's searchText() and filter(), as a
+//                                 JavaScript caller pages with them: every answer a JavaScript
+//                                 string, its index parsed from it
+//   kernel wasm:NAME+hits         through tuneledger.mjs's hits(), as a JavaScript caller walks
+//                                 every hit: a Hit a hit (each entry's Hit is made once, by the
+//                                 first walk, and given again after)
+//   kernel wasm:NAME+hits-first   the same, the first walk of a module just loaded, which makes
+//                                 the Hit of every entry it meets
 //
 // Prints "kernel KIND hits N ms BEST" for each (the fastest of RUNS walks), and stops with status
 // 1 when the builds' or the ways' hits differ.
 //
-//   node bench/builds_wasm.mjs WEB_DIR WORKLOAD [RUNS]
+//   node bench/builds_wasm.mjs WEB_DIR WORKLOAD [RUNS] [--native DRIVER LIBRARY]
+//
+// With --native it also walks the workload with the x86-64 library in the same run, through the
+// native driver (bench/builds_driver.cpp, built as tuneledger_builds), alternating with the
+// module's walks, and ends with a table of each way's time beside the library's
+// (bench/js_paging.sh builds both and runs it so).
 import { readFile } from 'node:fs/promises';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 
-const [webDir, workloadFile, runsText = '7'] = process.argv.slice(2);
+const args = process.argv.slice(2);
+const nativeAt = args.indexOf('--native');
+const native = nativeAt < 0 ? null : { driver: args[nativeAt + 1], library: args[nativeAt + 2] };
+if (nativeAt >= 0) args.splice(nativeAt, 3);
+const [webDir, workloadFile, runsText = '7'] = args;
+const runs = Number(runsText);
 const { load, charOfByte, NOT_FOUND } = await import(pathToFileURL(path.join(webDir, 'tuneledger.mjs')));
 
 // One query a line: "text" or "filter", a tab, the bytes, and optionally a tab and a repeat
@@ -42,16 +58,28 @@ for (let from = 0; from < bytes.length; ) {
   queries.push({ filter: kind === 'filter', text });
 }
 
-// Through tuneledger.mjs: every answer a string.
+// Through tuneledger.mjs's searchText() and filter(), the queries as the library takes them:
+// every answer a string.
+const AS_THE_LIBRARY = { raw: true, libraryRule: true };
 function walkStrings(tl) {
   let hits = 0;
   for (const { filter, text } of queries) {
     for (let start = 0; ; ) {
-      const answer = filter ? tl.filter(text, start) : tl.searchText(text, start);
+      const answer = filter ? tl.filter(text, start, AS_THE_LIBRARY) : tl.searchText(text, start, { raw: true });
       if (answer === NOT_FOUND) break;
       ++hits;
       start = parseInt(answer, 10) + 1;
     }
+  }
+  return hits;
+}
+
+// Through tuneledger.mjs's hits(), the queries as the library takes them (the workload's bytes
+// as they are, each filter as it stands: raw, libraryRule): every hit a Hit.
+function walkHits(tl) {
+  let hits = 0;
+  for (const { filter, text } of queries) {
+    for (const hit of tl.hits(text, { filter, ...AS_THE_LIBRARY })) hits += hit.index >= 0 ? 1 : 0;
   }
   return hits;
 }
@@ -94,7 +122,43 @@ function best(walk, runs) {
   return fastest;
 }
 
+// The first walk of a module loaded anew for each run: its fastest, and its hits.
+async function bestFirst(module, runs) {
+  let fastest = Infinity;
+  let hits = 0;
+  for (let run = 0; run < runs; ++run) {
+    const tl = await load(module);
+    const start = process.hrtime.bigint();
+    hits = walkHits(tl);
+    fastest = Math.min(fastest, Number(process.hrtime.bigint() - start) / 1e6);
+  }
+  return { hits, ms: fastest };
+}
+
+// The x86-64 library's walk through the native driver: { kind, hits, ms }.
+async function nativeWalk() {
+  const { execFile } = await import('node:child_process');
+  const { promisify } = await import('node:util');
+  const { stdout } = await promisify(execFile)(native.driver, [workloadFile, '--library', native.library, '--runs', String(runs)]);
+  const line = stdout.split('\n').find((text) => text.startsWith('kernel library:'));
+  if (!line) throw new Error(`${native.driver} printed no line for the library:\n${stdout}`);
+  const [, kind, , hits, , ms] = line.trim().split(/\s+/);
+  return { kind, hits: Number(hits), ms: Number(ms) };
+}
+
+const results = new Map(); // kind -> { hits, ms }, the fastest over the rounds
+function note(kind, hits, ms) {
+  expected ??= hits;
+  if (hits !== expected) {
+    console.error(`${kind} finds ${hits} hits, the first way ${expected}`);
+    process.exit(1);
+  }
+  const before = results.get(kind);
+  if (!before || ms < before.ms) results.set(kind, { hits, ms });
+}
+
 let expected;
+const builds = [];
 for (const file of ['tuneledger.wasm', 'tuneledger-simd128.wasm']) {
   // (A tree from before the SIMD build has tuneledger.wasm alone.)
   const bytes = await readFile(path.join(webDir, file)).catch(() => null);
@@ -102,14 +166,27 @@ for (const file of ['tuneledger.wasm', 'tuneledger-simd128.wasm']) {
   const module = await WebAssembly.compile(bytes);
   const tl = await load(module);
   const walkModule = moduleWalker(await WebAssembly.instantiate(module, {}));
-  const name = `wasm:${tl.kernel ?? 'portable'}`;
-  for (const [kind, walk] of [[name, walkModule], [`${name}+strings`, () => walkStrings(tl)]]) {
-    const hits = walk();
-    expected ??= hits;
-    if (hits !== expected) {
-      console.error(`${kind} finds ${hits} hits, the first way ${expected}`);
-      process.exit(1);
-    }
-    console.log(`kernel ${kind} hits ${hits} ms ${best(walk, Number(runsText)).toFixed(3)}`);
+  builds.push({ name: `wasm:${tl.kernel ?? 'portable'}`, module, tl, walkModule });
+}
+// With the library beside them, the walks take turns over three rounds, so that a busy spell of
+// the machine weighs on both alike; each way keeps its fastest.
+for (let round = 0; round < (native ? 3 : 1); ++round) {
+  if (native) {
+    const walk = await nativeWalk();
+    note(walk.kind, walk.hits, walk.ms);
   }
+  for (const { name, module, tl, walkModule } of builds) {
+    for (const [kind, walk] of [[name, walkModule], [`${name}+strings`, () => walkStrings(tl)], [`${name}+hits`, () => walkHits(tl)]]) {
+      note(kind, walk(), best(walk, runs));
+    }
+    const first = await bestFirst(module, Math.min(runs, 5));
+    note(`${name}+hits-first`, first.hits, first.ms);
+  }
+}
+for (const [kind, { hits, ms }] of results) console.log(`kernel ${kind} hits ${hits} ms ${ms.toFixed(3)}`);
+if (native) {
+  const [nativeKind, { ms: nativeMs }] = [...results].find(([kind]) => kind.startsWith('library:'));
+  console.log(`\nx86-64 library (${nativeKind}) beside the module, ${expected} hits, fastest of ${runs} walks a round, 3 rounds:`);
+  console.log(`${'way'.padEnd(28)} ${'ms'.padStart(9)} ${'vs native'.padStart(10)}`);
+  for (const [kind, { ms }] of results) console.log(`${kind.padEnd(28)} ${ms.toFixed(3).padStart(9)} ${`${(ms / nativeMs).toFixed(2)}x`.padStart(10)}`);
 }

@@ -9,8 +9,8 @@
 #   tools/setup.sh bench      + Google Benchmark, SQLite, hyperfine, valgrind, and the i686 cross compiler
 #                               for the 32-bit x86 library bench/builds.sh measures
 #   tools/setup.sh wasm       + clang 14 for WebAssembly with its C and C++ libraries, Node.js,
-#                               chromium, and from npm playwright-core, axe-core and typescript
-#                               (npm ci in tests/web)
+#                               chromium, and from npm playwright-core, axe-core, typescript and
+#                               Node's types, @types/node (npm ci in tests/web)
 #   tools/setup.sh languages  + mono, to run the C# example; Debian's Python build tools, venv
 #                               and pytest, for the Python package; lintian, for the Debian packages
 #   tools/setup.sh wince      + clang 14, lld 14 and LLVM's tools for the Windows CE DLL, mingw-w64's
@@ -76,9 +76,9 @@ if [ ${#missing[@]} -ne 0 ]; then
 fi
 
 # The web tests' npm packages, exactly as locked: playwright-core (it downloads no browser),
-# axe-core and typescript. Again whenever one of them is missing.
+# axe-core, typescript and @types/node. Again whenever one of them is missing.
 if [ "$wasm" = 1 ]; then
-  for package in playwright-core axe-core typescript; do
+  for package in playwright-core axe-core typescript @types/node; do
     if [ ! -d "tests/web/node_modules/$package" ]; then
       npm ci --prefix tests/web --no-audit --no-fund
       break

@@ -11,13 +11,17 @@
 //   tl.kernel;                                // 'simd128' or 'portable': the scan it runs
 //   tl.pick(4);                               // 'Hidden Wolves |Shake Me Down|1223|...'
 //   tl.searchText('(x124)', 0);               // '4-Hidden Wolves |Shake Me Down|...'
-//   tl.filter('love;night;', 0);              // 'INDEX-ENTRY' or 'NOT FOUND!'
-//   for (const { index, entry } of tl.hits('night', { filter: false, from: 0 })) ...
+//   tl.filter('love;night', 0);               // 'INDEX-ENTRY' or 'NOT FOUND!', of love;night;
+//   for (const hit of tl.hits('Björn')) ...   // Hit: index, entry, text, performer, title, figures
 //
 // Each call answers with the same string as the C call: an entry, 'INDEX-ENTRY', 'Out of range'
-// or 'NOT FOUND!'. Texts are JavaScript strings (UTF-16), as the C calls take them. Entries come
-// back one Windows-1252 character per stored byte; see entryBytes() and displayText() to show
-// them as the command line does.
+// or 'NOT FOUND!'. Texts are JavaScript strings, taken as the command line and the Python package
+// take them: a text is searched for as its UTF-8 bytes, which is how the table holds names such as
+// "Björn", and a filter's last piece counts as a term whether or not a ';' closes it. The options
+// { raw: true } (the text character for character, as a C caller passes it) and
+// { libraryRule: true } (a piece after the last ';' is no term) give the C call's own way.
+// Entries come back one Windows-1252 character per stored byte; a Hit also shows them as the
+// command line does (see displayText()).
 
 const WASI = 'wasi_snapshot_preview1';
 
@@ -131,7 +135,40 @@ function textOf(value, what) {
   throw new TypeError(`${what} must be a string, null or undefined, not ${described(value)}`);
 }
 
-const HIT_OPTIONS = new Set(['filter', 'from']);
+// The options a call takes, checked: null, undefined or an object with no keys but `allowed`,
+// each a boolean but `from`, an integer. Returns the object (an empty one for none).
+function optionsOf(options, allowed, what) {
+  if (options === null || options === undefined) return {};
+  if (typeof options !== 'object' || Array.isArray(options)) {
+    throw new TypeError(`${what}: options must be an object, null or undefined, not ${described(options)}`);
+  }
+  for (const key of Object.keys(options)) {
+    if (!allowed.includes(key)) throw new TypeError(`${what}: options.${key} is no option (${allowed.join(', ')})`);
+    const value = options[key];
+    if (key === 'from') continue;
+    if (value !== undefined && typeof value !== 'boolean') throw new TypeError(`${what}: options.${key} must be a boolean, not ${described(value)}`);
+  }
+  return options;
+}
+
+// A filter as a person means it: the last piece counts as a term, so a filter that does not end
+// in ';' is closed with one ('love;night' is 'love;night;'). The library reads a text up to its
+// first NUL, so the piece before the NUL is the last. Null and the empty filter have no pieces.
+function closedFilter(filter) {
+  if (filter === null) return null;
+  const nul = filter.indexOf('\0');
+  const read = nul < 0 ? filter : filter.slice(0, nul);
+  return read === '' || read.endsWith(';') ? read : `${read};`;
+}
+
+// A checked text as the library is to get it: as it is with `raw`, else its UTF-8 bytes.
+function libraryText(text, raw) {
+  return text === null || raw ? text : queryOf(text);
+}
+
+const SEARCH_OPTIONS = ['raw'];
+const FILTER_OPTIONS = ['raw', 'libraryRule'];
+const HIT_OPTIONS = ['filter', 'from', 'raw', 'libraryRule'];
 
 export class TuneLedger {
   #exports;
@@ -140,6 +177,8 @@ export class TuneLedger {
   #kernel;
   #written = null; // the text the input holds
   #units = new Uint16Array(0); // the module's memory as UTF-16 units (#read)
+  #table = null; // where the table's bytes and offsets lie, for the hits (#hitAt)
+  #hits = new Array(LAST_INDEX + 1); // each entry's Hit, made once, when it is first a hit
 
   // Use load(); a caller who instantiated tuneledger.wasm itself may pass the instance.
   constructor(instance) {
@@ -165,51 +204,77 @@ export class TuneLedger {
   }
 
   // The first entry from `start` on that contains `text` (A to Z in either case), as
-  // 'INDEX-ENTRY', or 'NOT FOUND!'. `text` is a string; null or undefined is the null text, which
-  // the library takes as the empty text. `start` is an integer.
-  searchText(text, start = 0) {
-    return this.#call(this.#exports.FoodPickerText, textOf(text, 'searchText(): text'), int32Of(start, 'searchText(): start'));
+  // 'INDEX-ENTRY', or 'NOT FOUND!'. `text` is a string, searched for as its UTF-8 bytes (or with
+  // { raw: true } character for character); null or undefined is the null text, which the library
+  // takes as the empty text. `start` is an integer.
+  searchText(text, start = 0, options = undefined) {
+    const { raw = false } = optionsOf(options, SEARCH_OPTIONS, 'searchText()');
+    const checked = textOf(text, 'searchText(): text');
+    return this.#call(this.#exports.FoodPickerText, libraryText(checked, raw), int32Of(start, 'searchText(): start'));
   }
 
-  // The first entry from `start` on that contains every ';'-closed term of `filter`, as
-  // 'INDEX-ENTRY', or 'NOT FOUND!'. `filter` is a string, null or undefined (the empty filter);
-  // `start` is an integer.
-  filter(filter, start = 0) {
-    return this.#call(this.#exports.FoodPickerFilter, textOf(filter, 'filter(): filter'), int32Of(start, 'filter(): start'));
+  // The first entry from `start` on that contains every term of `filter`, as 'INDEX-ENTRY', or
+  // 'NOT FOUND!'. Terms are separated by ';', and the last counts whether or not a ';' closes it:
+  // 'love;night' is 'love;night;' (with { libraryRule: true }, as the library takes a filter, a
+  // piece after the last ';' is no term). `filter` is a string, null or undefined (the empty
+  // filter: no terms, every entry passes), taken as searchText() takes a text ({ raw: true }
+  // too); `start` is an integer.
+  filter(filter, start = 0, options = undefined) {
+    const { raw = false, libraryRule = false } = optionsOf(options, FILTER_OPTIONS, 'filter()');
+    const checked = textOf(filter, 'filter(): filter');
+    const terms = libraryRule ? checked : closedFilter(checked);
+    return this.#call(this.#exports.FoodPickerFilter, libraryText(terms, raw), int32Of(start, 'filter(): start'));
   }
 
-  // Every hit of `text` (or of the filter `text`, with filter: true) from entry `from` on, in
-  // order, as { index, entry }, found by searching again from each hit's index plus one. The
-  // arguments are checked at once, before the first hit is asked for. `options` is an object with
-  // no other keys than `filter` (a boolean) and `from` (an integer), or null or undefined.
-  hits(text, options) {
+  // Every hit of `text` from entry `from` on, in order, as a Hit: those of searchText() (with
+  // { filter: true }, those of filter()) asked again from each hit's index plus one, taking the
+  // options raw and libraryRule as those do. The arguments are checked at once, before the first
+  // hit is asked for. `options` is an object with no other keys than `filter`, `raw` and
+  // `libraryRule` (booleans) and `from` (an integer), or null or undefined.
+  hits(text, options = undefined) {
     const what = textOf(text, 'hits(): text');
-    if (options !== null && options !== undefined && (typeof options !== 'object' || Array.isArray(options))) {
-      throw new TypeError(`hits(): options must be an object, null or undefined, not ${described(options)}`);
-    }
-    const { filter = false, from = 0 } = options ?? {};
-    for (const key of Object.keys(options ?? {})) {
-      if (!HIT_OPTIONS.has(key)) throw new TypeError(`hits(): options.${key} is no option (filter, from)`);
-    }
-    if (typeof filter !== 'boolean') throw new TypeError(`hits(): options.filter must be a boolean, not ${described(filter)}`);
-    return this.#hits(what, filter, int32Of(from, 'hits(): options.from'));
-  }
-
-  *#hits(text, filter, from) {
-    const call = filter ? this.#exports.FoodPickerFilter : this.#exports.FoodPickerText;
-    for (let start = from; ; ) {
-      const answer = this.#call(call, text, start);
-      const dash = answer.indexOf('-');
-      if (answer === NOT_FOUND || dash < 1) return;
-      const index = Number(answer.slice(0, dash));
-      yield { index, entry: answer.slice(dash + 1) };
-      start = index + 1;
-    }
+    const { filter = false, from = 0, raw = false, libraryRule = false } = optionsOf(options, HIT_OPTIONS, 'hits()');
+    const start = int32Of(from, 'hits(): options.from');
+    const terms = filter && !libraryRule ? closedFilter(what) : what;
+    return new HitIterator(this.#pager(libraryText(terms, raw), filter ? 1 : 0), start, this.#exports.TuneLedgerPageCapacity());
   }
 
   // Bytes of memory the module holds; no call adds to it.
   get memoryBytes() {
     return this.#exports.memory.buffer.byteLength;
+  }
+
+  // Pages through the hits of `text` (a filter where `filter` is 1): `page(from, most, into)`
+  // puts the Hits of up to `most` hits (at most TuneLedgerPageCapacity()) from `from` on into the
+  // array `into` and gives their count; fewer than `most` means there are none after them. The
+  // module finds a run of hits in one call (TuneLedgerPage), and each entry's Hit is made once.
+  #pager(text, filter) {
+    const exports = this.#exports;
+    return (from, most, into) => {
+      const count = exports.TuneLedgerPage(text === null ? 0 : this.#write(text), filter, from, most);
+      const table = this.#table ?? this.#tableViews();
+      const page = table.page;
+      for (let i = 0; i < count; ++i) into[i] = this.#hits[page[i]] ?? this.#hitAt(page[i], table);
+      return count;
+    };
+  }
+
+  // Views of the table's bytes, of where its entries start, and of the page.
+  #tableViews() {
+    const exports = this.#exports;
+    const buffer = exports.memory.buffer;
+    const offsets = new Uint32Array(buffer, exports.TuneLedgerEntryOffsets(), LAST_INDEX + 2);
+    const bytes = new Uint8Array(buffer, exports.TuneLedgerEntryBytes(), offsets[LAST_INDEX + 1]);
+    const page = new Int32Array(buffer, exports.TuneLedgerPageHits(), exports.TuneLedgerPageCapacity());
+    this.#table = { bytes, offsets, page };
+    return this.#table;
+  }
+
+  #hitAt(index, table) {
+    const from = table.offsets[index];
+    const hit = hitOfBytes(index, table.bytes.subarray(from, table.offsets[index + 1] - 1), null, 'the table');
+    this.#hits[index] = hit;
+    return hit;
   }
 
   // A search with a checked text (a string or null) and start (an int32).
@@ -255,6 +320,65 @@ export class TuneLedger {
 
 const utf16 = new TextDecoder('utf-16le');
 
+// The object iterators inherit from, so that the iterator helpers (map, filter, take, toArray)
+// serve hits() where the engine has them.
+const ITERATOR_PROTOTYPE = Object.getPrototypeOf(Object.getPrototypeOf([][Symbol.iterator]()));
+const FIRST_PAGE = 32; // hits asked for at first; each page after asks for twice as many
+
+// What hits() gives: an iterator, and a generator's return() and throw(), over the hits a
+// pager (TuneLedger #pager) finds a page at a time, of at most `capacity` hits.
+class HitIterator {
+  #page;
+  #hits = [];
+  #at = 0; // the next of #hits to give
+  #count = 0; // how many #hits holds
+  #from; // where the next page starts
+  #most; // hits the next page asks for
+  #capacity;
+  #done = false;
+
+  constructor(page, from, capacity) {
+    this.#page = page;
+    this.#from = from;
+    this.#capacity = capacity;
+    this.#most = Math.min(FIRST_PAGE, capacity);
+  }
+
+  next() {
+    if (this.#at === this.#count && !this.#turn()) return { value: undefined, done: true };
+    return { value: this.#hits[this.#at++], done: false };
+  }
+
+  return(value) {
+    this.#done = true;
+    this.#at = this.#count = 0;
+    return { value, done: true };
+  }
+
+  throw(error) {
+    this.return();
+    throw error;
+  }
+
+  [Symbol.iterator]() {
+    return this;
+  }
+
+  // The next page of hits; false when none is left.
+  #turn() {
+    if (this.#done) return false;
+    const count = this.#page(this.#from, this.#most, this.#hits);
+    this.#done = count < this.#most;
+    this.#at = 0;
+    this.#count = count;
+    if (count === 0) return false;
+    this.#from = this.#hits[count - 1].index + 1;
+    this.#most = Math.min(2 * this.#most, this.#capacity);
+    return true;
+  }
+}
+Object.setPrototypeOf(HitIterator.prototype, ITERATOR_PROTOTYPE);
+
 // Loads the module. `source`: a URL (string or URL object), under Node also a file path, or the
 // module's bytes (ArrayBuffer, typed array, Node Buffer), a Response or a WebAssembly.Module.
 // Without one, the build beside this file that the engine runs (defaultModuleUrl()).
@@ -293,30 +417,37 @@ export function entryBytes(text) {
 }
 
 // What a user's text looks like to the library when it is meant to meet stored UTF-8: its UTF-8
-// bytes, each as its Windows-1252 character. The command line passes a query the same way.
+// bytes, each as its Windows-1252 character. The command line and the Python package pass a query
+// the same way, and so do searchText(), filter() and hits() unless told { raw: true }. A lone
+// surrogate, which has no UTF-8, is '?' (as the library takes it).
 export function queryOf(text) {
   if (typeof text !== 'string') throw new TypeError(`queryOf(): text must be a string, not ${described(text)}`);
+  if (/^[\0-\x7f]*$/.test(text)) return text;
   let query = '';
-  for (const byte of new TextEncoder().encode(text)) query += charOfByte(byte);
+  for (const byte of utf8.encode(text.replace(LONE_SURROGATE, '?'))) query += CHAR_OF_BYTE[byte];
   return query;
 }
 
-// The well-formed UTF-8 sequence at `at`: [code point, length], or null. Overlong forms,
-// surrogates and code points above U+10FFFF are not well formed.
-function utf8At(bytes, at) {
+const utf8 = new TextEncoder();
+const LONE_SURROGATE = /\p{Cs}/gu;
+const CHAR_OF_BYTE = Array.from({ length: 256 }, (_, byte) => charOfByte(byte));
+
+// The well-formed UTF-8 sequence at `at` of the bytes before `end`: its code point times 8 plus
+// its length, or -1. Overlong forms, surrogates and code points above U+10FFFF are not well formed.
+function utf8At(bytes, at, end) {
   const lead = bytes[at];
-  if (lead < 0x80) return [lead, 1];
+  if (lead < 0x80) return lead * 8 + 1;
   const length = lead >= 0xc2 && lead <= 0xdf ? 2 : lead >= 0xe0 && lead <= 0xef ? 3 : lead >= 0xf0 && lead <= 0xf4 ? 4 : 0;
-  if (length === 0 || at + length > bytes.length) return null;
+  if (length === 0 || at + length > end) return -1;
   let codePoint = lead & (0x7f >> length);
   for (let i = 1; i < length; ++i) {
     const next = bytes[at + i];
-    if ((next & 0xc0) !== 0x80) return null;
+    if ((next & 0xc0) !== 0x80) return -1;
     codePoint = (codePoint << 6) | (next & 0x3f);
   }
-  const smallest = [0, 0, 0x80, 0x800, 0x10000][length];
-  if (codePoint < smallest || (codePoint >= 0xd800 && codePoint <= 0xdfff) || codePoint > 0x10ffff) return null;
-  return [codePoint, length];
+  const smallest = length === 2 ? 0x80 : length === 3 ? 0x800 : 0x10000;
+  if (codePoint < smallest || (codePoint >= 0xd800 && codePoint <= 0xdfff) || codePoint > 0x10ffff) return -1;
+  return codePoint * 8 + length;
 }
 
 // The bytes as pieces of shown text: each well-formed UTF-8 sequence as its character, any other
@@ -325,18 +456,135 @@ export function displayPieces(bytes) {
   if (!(bytes instanceof Uint8Array)) throw new TypeError(`displayPieces(): bytes must be a Uint8Array, not ${described(bytes)}`);
   const pieces = [];
   for (let at = 0; at < bytes.length; ) {
-    const sequence = utf8At(bytes, at);
-    const length = sequence ? sequence[1] : 1;
-    pieces.push({ text: sequence ? String.fromCodePoint(sequence[0]) : charOfByte(bytes[at]), from: at, to: at + length });
+    const sequence = utf8At(bytes, at, bytes.length);
+    const length = sequence < 0 ? 1 : sequence & 7;
+    pieces.push({ text: sequence < 0 ? CHAR_OF_BYTE[bytes[at]] : String.fromCodePoint(sequence >> 3), from: at, to: at + length });
     at += length;
   }
   return pieces;
 }
 
+// The bytes from `from` to `to` shown as displayPieces() shows them, as one text.
+function shownBytes(bytes, from, to) {
+  let text = '';
+  for (let at = from; at < to; ) {
+    const sequence = utf8At(bytes, at, to);
+    if (sequence < 0) {
+      text += CHAR_OF_BYTE[bytes[at++]];
+    } else {
+      text += String.fromCodePoint(sequence >> 3);
+      at += sequence & 7;
+    }
+  }
+  return text;
+}
+
 // An entry as the library gives it, shown as text.
 export function displayText(entry) {
   if (typeof entry !== 'string') throw new TypeError(`displayText(): entry must be a string, not ${described(entry)}`);
-  return displayPieces(entryBytes(entry))
-    .map((piece) => piece.text)
-    .join('');
+  const bytes = entryBytes(entry);
+  return shownBytes(bytes, 0, bytes.length);
+}
+
+// ---- An entry's fields --------------------------------------------------------------------
+
+const MAKING = Symbol('Hit');
+const BAR = 0x7c;
+const SPACE = 0x20;
+
+// An entry, with its fields: what hits() gives. The fields are the Python package's Hit's, named
+// in camelCase, and split as the command line's --json output splits them: the last seven '|' of
+// the entry end the performer, the title and the first five figures (so a '|' inside a performer
+// stays in the performer); the performer and title lose the spaces around them. Every entry of
+// the table has its six figures. A Hit is frozen; hits() gives the same Hit for an entry each
+// time.
+export class Hit {
+  // Hits come from hits() and Hit.fromEntry().
+  constructor(making, index, entry, text, performer, title, listings, topTen, bestPosition, timesAtBest, bestSingle, total) {
+    if (making !== MAKING) throw new TypeError('new Hit(): a Hit comes from hits() or Hit.fromEntry()');
+    this.index = index; // the entry's index, 0 to LAST_INDEX
+    this.entry = entry; // as the library gives it: one Windows-1252 character per stored byte
+    this.text = text; // as the command line shows it: UTF-8 where a stored sequence is well formed
+    this.performer = performer;
+    this.title = title;
+    this.listings = listings; // weeks listed
+    this.topTen = topTen; // weeks in the top ten
+    this.bestPosition = bestPosition;
+    this.timesAtBest = timesAtBest; // weeks at the best position: '(x29)' is 29, '0' when none is shown
+    this.bestSingle = bestSingle; // the best single count
+    this.total = total; // the total count, by which the table is sorted, largest first
+    Object.freeze(this);
+  }
+
+  // The Hit of entry `index` whose text, as the library gives it, is `entry`. A RangeError for a
+  // text that is no chart entry: fewer than seven '|', or a figure that is no number.
+  static fromEntry(index, entry) {
+    if (typeof index !== 'number') throw new TypeError(`Hit.fromEntry(): index must be an integer, not ${described(index)}`);
+    if (!Number.isInteger(index)) throw new RangeError(`Hit.fromEntry(): index must be an integer, not ${described(index)}`);
+    if (typeof entry !== 'string') throw new TypeError(`Hit.fromEntry(): entry must be a string, not ${described(entry)}`);
+    return hitOfBytes(index, entryBytes(entry), entry, 'Hit.fromEntry()');
+  }
+}
+
+// A figure's bytes as a number: '1506' is 1506, '(x29)' is 29; -1 where they are no number
+// (nor one JavaScript holds exactly).
+function figureOf(bytes, from, to) {
+  if (to - from >= 3 && bytes[from] === 0x28 && bytes[from + 1] === 0x78 && bytes[to - 1] === 0x29) {
+    from += 2;
+    to -= 1;
+  }
+  if (from === to) return -1;
+  let value = 0;
+  for (let i = from; i < to; ++i) {
+    const digit = bytes[i] - 0x30;
+    if (digit < 0 || digit > 9) return -1;
+    value = value * 10 + digit;
+  }
+  return Number.isSafeInteger(value) ? value : -1;
+}
+
+// The bytes from `from` to `to` shown as the command line shows them; `entry` holds their
+// characters at the same places, and is shown as it is where `ascii`.
+function shown(bytes, from, to, entry, ascii) {
+  return ascii ? entry.slice(from, to) : shownBytes(bytes, from, to);
+}
+
+// The same without the spaces around them: a performer or a title.
+function shownField(bytes, from, to, entry, ascii) {
+  while (from < to && bytes[from] === SPACE) ++from;
+  while (to > from && bytes[to - 1] === SPACE) --to;
+  return shown(bytes, from, to, entry, ascii);
+}
+
+// Where the last seven '|' stand in an entry (ENDS[0] ends the performer, ENDS[1] the title,
+// ENDS[2] to ENDS[6] the first five figures), and where the entry ends (ENDS[7]); its figures.
+const ENDS = new Int32Array(8);
+const FIGURES = new Float64Array(6);
+// An ASCII entry's characters are its bytes, and decoding them as UTF-8 is the quickest way there.
+const ascii = new TextDecoder();
+
+// The Hit of entry `index`, stored as `bytes`; `entry` is their characters, or null to make them.
+// `what` names the caller in the error for bytes that are no chart entry.
+function hitOfBytes(index, bytes, entry, what) {
+  // One pass from the end: the last seven '|', and whether any byte is 0x80 or above (else the
+  // entry's characters are its bytes, and shown as they are).
+  let found = 0;
+  let high = 0;
+  for (let i = bytes.length - 1; i >= 0; --i) {
+    const byte = bytes[i];
+    high |= byte;
+    if (byte === BAR && found < 7) ENDS[6 - found++] = i;
+  }
+  ENDS[7] = bytes.length;
+  const isAscii = high < 0x80;
+  entry ??= isAscii ? ascii.decode(bytes) : Array.from(bytes, (byte) => CHAR_OF_BYTE[byte]).join('');
+  if (found < 7) throw new RangeError(`${what}: entry ${index} has fewer than seven '|': ${JSON.stringify(entry)}`);
+  for (let f = 0; f < 6; ++f) {
+    const value = figureOf(bytes, ENDS[f + 1] + 1, ENDS[f + 2]);
+    if (value < 0) throw new RangeError(`${what}: entry ${index} has no number for figure ${f + 1}: ${JSON.stringify(entry)}`);
+    FIGURES[f] = value;
+  }
+  return new Hit(MAKING, index, entry, isAscii ? entry : shown(bytes, 0, bytes.length, entry, false),
+    shownField(bytes, 0, ENDS[0], entry, isAscii), shownField(bytes, ENDS[0] + 1, ENDS[1], entry, isAscii),
+    FIGURES[0], FIGURES[1], FIGURES[2], FIGURES[3], FIGURES[4], FIGURES[5]);
 }

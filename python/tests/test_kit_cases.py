@@ -1,5 +1,6 @@
 """Every case of the harness kit's list (tests/kit/cases.cpp), the same list every other host is
-held to, asked through the package with each text passed as it is (raw)."""
+held to, asked through the package as the library takes it: each text passed as it is (raw), each
+filter by the library's own rule (library_rule)."""
 import pytest
 
 import tuneledger
@@ -7,6 +8,13 @@ import tuneledger
 
 def answer_of(hit):
     return "NOT FOUND!" if hit is None else f"{hit.index}-{hit.entry}"
+
+
+def ask(call, text, number):
+    if call == "TextSearch":
+        return answer_of(tuneledger.search(text, number, raw=True))
+    assert call == "TermFilter"
+    return answer_of(tuneledger.filter(text, number, raw=True, library_rule=True))
 
 
 def test_kit_case(kit_case):
@@ -19,8 +27,11 @@ def test_kit_case(kit_case):
                 tuneledger.entry(number)
         else:
             assert tuneledger.entry(number) == expected
-    elif call == "TextSearch":
-        assert answer_of(tuneledger.search(text, number, raw=True)) == expected
+    elif "\0" in text:
+        # The library ends a text at NUL; the package refuses it, and the text up to the NUL
+        # answers as the case does.
+        with pytest.raises(ValueError, match="NUL"):
+            ask(call, text, number)
+        assert ask(call, text[:text.index("\0")], number) == expected
     else:
-        assert call == "TermFilter"
-        assert answer_of(tuneledger.filter(text, number, raw=True)) == expected
+        assert ask(call, text, number) == expected

@@ -3,6 +3,7 @@ the C calls itself and parses entries for --json), and to the rules its docstrin
 import importlib.metadata
 import json
 import re
+import typing
 from concurrent.futures import ThreadPoolExecutor
 from itertools import zip_longest
 
@@ -68,6 +69,10 @@ def test_every_entry_splits_as_the_command_lines_json(cli):
         if got != expected:
             wrong.append((expected, got))
     assert wrong[:3] == []
+    # Every entry has its six figures, as Hit's types say.
+    hints = typing.get_type_hints(Hit)
+    assert all(hints[name] is int for name in FIGURES)
+    assert all(type(getattr(hit, name)) is int for hit in tuneledger.hits("") for name in FIGURES)
 
 
 def test_hits_interleaved_in_one_thread_keep_their_own_answers():
@@ -138,12 +143,53 @@ def test_terms_as_a_list_are_the_joined_filter(terms, joined):
            [hit.index for hit in tuneledger.filter_hits(joined, 5)][:50]
 
 
-@pytest.mark.parametrize("terms", [["love;night"], ["love", ";"], ["love", "a\0b"]])
+@pytest.mark.parametrize("terms", [["love;night"], ["love", ";"], ["love", "a\0b"], "love;a\0b;", "love;\0"])
 def test_a_term_holding_a_semicolon_or_nul_raises_value_error(terms):
     with pytest.raises(ValueError):
         tuneledger.filter(terms)
     with pytest.raises(ValueError):
         tuneledger.filter_hits(terms)  # at once, not at the first hit
+    with pytest.raises(ValueError):
+        tuneledger.filter(terms, library_rule=True)
+
+
+@pytest.mark.parametrize("text", ["a\0b", "\0", "(x124)\0(x29)", "love\0"])
+def test_a_text_holding_nul_raises_value_error(text):
+    for call in (tuneledger.search, tuneledger.hits):
+        with pytest.raises(ValueError, match="NUL"):
+            call(text)  # hits: at once, not at the first hit
+        with pytest.raises(ValueError, match="NUL"):
+            call(text, raw=True)
+
+
+# The last piece of a filter counts as a term unless library_rule: the answers of the filter
+# closed by hand, and with library_rule those of the library's own call (which drops the piece).
+@pytest.mark.parametrize("terms, as_closed, by_library_rule", [
+    ("love;night", "love;night;", "love;"),
+    ("night", "night;", ""),                 # without ';' the library sees no terms at all
+    ("love;(x", "love;(x;", "love;"),
+    ("Björn;|1|", "Björn;|1|;", "Björn;"),
+    ("love;night;", "love;night;", "love;night;"),
+    (";", ";", ";"),
+    ("", "", ""),
+])
+def test_a_filters_last_piece_counts_unless_library_rule(terms, as_closed, by_library_rule):
+    def indexes(hits):
+        return [hit.index for hit in hits]
+
+    assert indexes(tuneledger.filter_hits(terms)) == indexes(tuneledger.filter_hits(as_closed, library_rule=True))
+    assert indexes(tuneledger.filter_hits(terms, library_rule=True)) == \
+        indexes(tuneledger.filter_hits(by_library_rule, library_rule=True))
+    first = tuneledger.filter(terms, 5)
+    assert (first and first.index) == next(iter(indexes(tuneledger.filter_hits(as_closed, 5))), None)
+
+
+def test_love_night_holds_night():
+    # The trap the rule closes: by the library's rule 'love;night' answers an entry without "night".
+    hit = tuneledger.filter("love;night")
+    assert "night" in hit.entry.lower() and "love" in hit.entry.lower()
+    assert "night" not in tuneledger.filter("love;night", library_rule=True).entry.lower()
+    assert tuneledger.filter("love;night", raw=True).index == hit.index
 
 
 @pytest.mark.parametrize("query, raw, found", [
@@ -152,7 +198,6 @@ def test_a_term_holding_a_semicolon_or_nul_raises_value_error(terms):
     ("\ud83d", False, 191),       # a lone surrogate has no UTF-8: '?'
     ("\ud83d", True, 191),        # the library's own '?'
     ("€", True, 730),             # the code page's byte 0x80
-    ("(x124)\0(x29)", False, 4),  # the text ends at the NUL
 ])
 def test_queries_go_to_the_library_as_utf8_bytes_unless_raw(query, raw, found):
     hit = tuneledger.search(query, raw=raw)
@@ -174,17 +219,26 @@ FIGURES = ("listings", "top_ten", "best_position", "times_at_best", "best_single
     (b"  A  B  |  Song  |1|2|3|0|5|6", "A  B", "Song", (1, 2, 3, 0, 5, 6)),
     (b"\tTab |Song\t|1|2|3|0|5|6", "\tTab", "Song\t", (1, 2, 3, 0, 5, 6)),
     (b"AC|DC |Song|1|2|3|0|5|6", "AC|DC", "Song", (1, 2, 3, 0, 5, 6)),  # the last seven bars count
-    (b"Few|bars|1|2|3|4|5", "Few|bars|1|2|3|4|5", "", (None,) * 6),
-    (b" No bars ", "No bars", "", (None,) * 6),
-    (b"P|T|01|x|3|(x)|(X4)|", "P", "T", (1, None, 3, None, None, None)),
-    (b"P|T|999999999999999999|1000000000000000000|(x007)|(x12|-1|+1", "P", "T",
-     (999999999999999999, None, 7, None, None, None)),
+    (b" | |01|(x007)|3|0|999999999999999999|6", "", "", (1, 7, 3, 0, 999999999999999999, 6)),
     (b"Caf\xc3\xa9 |Na\xefve|1|2|3|0|5|6", "Café", "Na\u00efve", (1, 2, 3, 0, 5, 6)),
 ])
 def test_irregular_entries_split_as_the_command_line_does(stored, performer, title, figures):
     hit = Hit.from_entry(7, library_chars(stored))
     assert (hit.performer, hit.title) == (performer, title)
     assert tuple(getattr(hit, name) for name in FIGURES) == figures
+
+
+@pytest.mark.parametrize("stored", [
+    b"Few|bars|1|2|3|4|5",
+    b" No bars ",
+    b"P|T|01|x|3|(x)|(X4)|",
+    b"P|T|1|2|3|(x12|5|6",
+    b"P|T|1|2|3|0|5|1000000000000000000",
+    b"P|T|1|2|3|0|5|-1",
+])
+def test_a_text_without_six_figures_is_no_entry(stored):
+    with pytest.raises(ValueError, match="entry 7"):
+        Hit.from_entry(7, library_chars(stored))
 
 
 @pytest.mark.parametrize("stored, shown", [
@@ -200,5 +254,6 @@ def test_irregular_entries_split_as_the_command_line_does(stored, performer, tit
 ])
 def test_shown_text_is_utf8_where_well_formed_else_windows_1252(stored, shown):
     chars = library_chars(stored)
-    hit = Hit.from_entry(0, chars)
-    assert (hit.entry, hit.text, hit.performer) == (chars, shown, shown)
+    hit = Hit.from_entry(0, chars + library_chars(b"|T|1|2|3|0|5|6"))
+    assert (hit.performer, hit.title) == (shown.strip(" "), "T")
+    assert hit.text == shown + "|T|1|2|3|0|5|6"

@@ -14,6 +14,14 @@ The package carries the TuneLedger shared library and calls its three functions 
 Searches ignore the case of A to Z (and only of those letters) and match anywhere in an entry,
 across the ``|`` between its fields too.
 
+Filters: terms are separated by ``;``, and the last piece counts as a term whether or not a
+``;`` closes it, as the command line takes a filter: ``filter("love;night")`` is
+``filter("love;night;")``. With ``library_rule=True`` a filter goes as the library's own call
+takes it, where a piece after the last ``;`` is no term (``"love;night"`` finds what ``"love;"``
+finds).
+
+A text or filter can't hold NUL (ValueError): the library would end it there.
+
 Text: the library keeps each entry as 8-bit text and gives it out one Windows-1252 character a
 byte (:attr:`Hit.entry`); some entries hold the UTF-8 bytes of names such as "Björn", which read
 "BjÃ¶rn" that way. :attr:`Hit.text` and the parsed fields show those bytes as the command line
@@ -166,8 +174,7 @@ class Hit:
     The fields are split as the command line's ``--json`` output splits them: the last seven
     ``|`` of the entry end the performer, the title and the first five figures (so a ``|``
     inside a performer stays in the performer); the performer and title lose the spaces around
-    them. An entry with fewer than seven ``|`` is all performer, with an empty title and no
-    figures. A figure that is no number (``(x29)`` is 29) is None.
+    them. Every entry of the table has its six figures (``(x29)`` is 29).
     """
 
     index: int
@@ -178,30 +185,37 @@ class Hit:
     """The entry as the command line shows it: UTF-8 where a stored sequence is well formed."""
     performer: str
     title: str
-    listings: Optional[int]
+    listings: int
     """Weeks listed."""
-    top_ten: Optional[int]
+    top_ten: int
     """Weeks in the top ten."""
-    best_position: Optional[int]
-    times_at_best: Optional[int]
+    best_position: int
+    times_at_best: int
     """Weeks at the best position: ``(x29)`` is 29, ``0`` when none is shown."""
-    best_single: Optional[int]
+    best_single: int
     """The best single count."""
-    total: Optional[int]
+    total: int
     """The total count, by which the table is sorted, largest first."""
 
     @classmethod
     def from_entry(cls, index: int, entry: str) -> "Hit":
-        """The hit for entry `index` whose text, as the library gives it, is `entry`."""
+        """The hit for entry `index` whose text, as the library gives it, is `entry`.
+
+        Raises ValueError for a text that is no chart entry: one with fewer than seven ``|``, or
+        a figure that is no number.
+        """
         data = _stored_bytes(entry)
         bars = [at for at, byte in enumerate(data) if byte == 0x7C]
         if len(bars) < 7:
-            performer, title = data, b""
-            figures: list = [None] * 6
-        else:
-            ends = bars[-7:] + [len(data)]
-            performer, title = data[:ends[0]], data[ends[0] + 1:ends[1]]
-            figures = [_figure(data[ends[i] + 1:ends[i + 1]]) for i in range(1, 7)]
+            raise ValueError(f"entry {index} has fewer than seven '|': {entry!r}")
+        ends = bars[-7:] + [len(data)]
+        figures = []
+        for i in range(1, 7):
+            figure = _figure(data[ends[i] + 1:ends[i + 1]])
+            if figure is None:
+                raise ValueError(f"entry {index} has no number for figure {i}: {entry!r}")
+            figures.append(figure)
+        performer, title = data[:ends[0]], data[ends[0] + 1:ends[1]]
         return cls(index, entry, _shown(data), _shown(performer.strip(b" ")),
                    _shown(title.strip(b" ")), *figures)
 
@@ -229,12 +243,21 @@ Terms = Union[str, Iterable[str]]
 def _query(text: str, raw: bool) -> bytes:
     if not isinstance(text, str):
         raise TypeError(f"a search text is a str, not {type(text).__name__}")
+    if "\0" in text:
+        raise ValueError(f"a search text can't hold NUL, where the library would end it: {text!r}")
     return _to_library(text if raw else _stored_query(text))
 
 
-def _filter_query(terms: Terms, raw: bool) -> bytes:
+def _closed(terms: str) -> str:
+    """A filter whose last piece counts as a term: closed by ';' where it is not."""
+    return terms if terms == "" or terms.endswith(";") else terms + ";"
+
+
+def _filter_query(terms: Terms, raw: bool, library_rule: bool) -> bytes:
     if isinstance(terms, str):
-        return _query(terms, raw)
+        if "\0" in terms:
+            raise ValueError(f"a filter can't hold NUL, where the library would end it: {terms!r}")
+        return _query(terms if library_rule else _closed(terms), raw)
     joined = []
     for term in terms:
         if not isinstance(term, str):
@@ -277,25 +300,30 @@ def search(text: str, start: int = 0, *, raw: bool = False) -> Optional[Hit]:
     None when there is none.
 
     A start below 0 searches from entry 0; one above LAST_INDEX finds nothing. The empty text
-    is in every entry. The text ends at a NUL; a text longer than LONGEST_TEXT (169) characters,
-    as the library counts them (the UTF-8 bytes, unless `raw`), is in no entry. With `raw`, the
-    text goes to the library character for character instead of as its UTF-8 bytes.
+    is in every entry. A text holding NUL raises ValueError (the library would end it there). A
+    text longer than LONGEST_TEXT (169) characters, as the library counts them (the UTF-8 bytes,
+    unless `raw`), is in no entry. With `raw`, the text goes to the library character for
+    character instead of as its UTF-8 bytes.
     """
     return _first(_library.FoodPickerText, _query(text, raw), _start(start))
 
 
-def filter(terms: Terms, start: int = 0, *, raw: bool = False) -> Optional[Hit]:  # noqa: A001
+def filter(terms: Terms, start: int = 0, *, raw: bool = False,  # noqa: A001
+           library_rule: bool = False) -> Optional[Hit]:
     """The first entry from `start` on that contains every term, each ignoring the case of A to
     Z only; None when there is none.
 
-    `terms` is either the library's own filter, a str of terms each closed by ';'
-    (``"love;night;"``; a piece after the last ';' is no term, and a str without ';' lets every
-    entry pass), or a list of terms, which are closed by ';' and joined here
-    (``["love", "night"]``). A term in a list may hold neither ';' nor NUL: ValueError. No terms
-    at all let every entry pass. A filter longer than LONGEST_FILTER (2999) characters, as the
+    `terms` is either a str of terms separated by ';' (``"love;night"``), whose last piece counts
+    as a term whether or not a ';' closes it, or a list of terms (``["love", "night"]``). A str
+    may not hold NUL, nor a term in a list ';' or NUL: ValueError. No terms at all (``""``,
+    ``[]``) let every entry pass. A filter longer than LONGEST_FILTER (2999) characters, as the
     library counts them, passes nothing. `start` and `raw` as for :func:`search`.
+
+    With `library_rule`, a str goes to the library as its own call takes a filter: each term
+    closed by ';', a piece after the last ';' no term (``"love;night"`` finds what ``"love;"``
+    finds), a str without ';' letting every entry pass.
     """
-    return _first(_library.FoodPickerFilter, _filter_query(terms, raw), _start(start))
+    return _first(_library.FoodPickerFilter, _filter_query(terms, raw, library_rule), _start(start))
 
 
 def hits(text: str, start: int = 0, *, raw: bool = False) -> Iterator[Hit]:
@@ -304,7 +332,10 @@ def hits(text: str, start: int = 0, *, raw: bool = False) -> Iterator[Hit]:
     return _every(_library.FoodPickerText, _query(text, raw), _start(start))
 
 
-def filter_hits(terms: Terms, start: int = 0, *, raw: bool = False) -> Iterator[Hit]:
+def filter_hits(terms: Terms, start: int = 0, *, raw: bool = False,
+                library_rule: bool = False) -> Iterator[Hit]:
     """Every entry from `start` on that contains every term, in index order: :func:`filter`
-    again and again, each time from one past the last hit. The terms are checked at once."""
-    return _every(_library.FoodPickerFilter, _filter_query(terms, raw), _start(start))
+    again and again, each time from one past the last hit, taking `terms`, `raw` and
+    `library_rule` as it does (``"love;night"`` is ``"love;night;"`` unless `library_rule`).
+    The terms are checked at once."""
+    return _every(_library.FoodPickerFilter, _filter_query(terms, raw, library_rule), _start(start))

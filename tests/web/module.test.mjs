@@ -1,7 +1,8 @@
 // tuneledger.mjs and a build of the module under Node: the shared case table, the unusual inputs
 // and many queries against the reference model (compiled to WebAssembly as tuneledger_cases.wasm),
-// the three ways to load the module, arguments of the wrong kind refused by name, the limits the
-// module exports held to the public header, and a module that takes no heap. CTest runs it once
+// texts taken as UTF-8 and a filter's last piece as a term unless told otherwise, the fields of
+// a Hit, the three ways to load the module, arguments of the wrong kind refused by name, the
+// limits the module exports held to the public header, and a module that takes no heap. CTest runs it once
 // for each build: TUNELEDGER_MODULE names the file (tuneledger.wasm, tuneledger-simd128.wasm) and
 // TUNELEDGER_KERNEL the scan kernel it must run (portable, simd128).
 import assert from 'node:assert/strict';
@@ -16,14 +17,27 @@ const moduleUrl = pathToFileURL(path.join(webDir, 'tuneledger.mjs'));
 const wasmPath = path.join(webDir, process.env.TUNELEDGER_MODULE || 'tuneledger.wasm');
 const expectedKernel = process.env.TUNELEDGER_KERNEL || 'portable';
 const tlModule = await import(moduleUrl);
-const { load, NOT_FOUND, OUT_OF_RANGE, displayText, queryOf, entryBytes } = tlModule;
+const { load, Hit, NOT_FOUND, OUT_OF_RANGE, displayText, queryOf, entryBytes } = tlModule;
 const tl = await load(wasmPath);
 const model = await referenceModel();
 
+// The calls as the library takes them: the text character for character, the filter by its own
+// rule. The model and the case list answer so.
+const RAW = { raw: true };
+const AS_THE_LIBRARY = { raw: true, libraryRule: true };
+
 function ask(call, text, number) {
   if (call === 0) return tl.pick(number);
-  return call === 1 ? tl.searchText(text, number) : tl.filter(text, number);
+  return call === 1 ? tl.searchText(text, number, RAW) : tl.filter(text, number, AS_THE_LIBRARY);
 }
+
+// A filter closed as the module closes it by default: up to its first NUL, ';' after a last piece.
+function closedByHand(filter) {
+  const read = filter.split('\0')[0];
+  return read === '' || read.endsWith(';') ? read : `${read};`;
+}
+
+const indexes = (hits) => [...hits].map((hit) => hit.index);
 
 test('loads from a path, a file URL, the bytes and a compiled module', async () => {
   const bytes = await readFile(wasmPath);
@@ -91,8 +105,11 @@ test('JavaScript values the C calls never see', () => {
     [() => tl.filter(';'.repeat(3000), 9), NOT_FOUND],
     [() => tl.filter(';'.repeat(100000), 9), NOT_FOUND],
     // A character beyond the first plane is two units: 2999 characters of them still count.
-    [() => tl.filter('\u{1F600};' + '\u{1F600}'.repeat(2997), 0), `191-${tl.pick(191)}`],
-    [() => tl.filter('\u{1F600};' + '\u{1F600}'.repeat(2998), 0), NOT_FOUND],
+    [() => tl.filter('\u{1F600};' + '\u{1F600}'.repeat(2997), 0, AS_THE_LIBRARY), `191-${tl.pick(191)}`],
+    [() => tl.filter('\u{1F600};' + '\u{1F600}'.repeat(2998), 0, AS_THE_LIBRARY), NOT_FOUND],
+    // As UTF-8, 'é' is two of the library's characters: 1,499 of them and 'é;' are too many.
+    [() => tl.filter('é;' + 'é'.repeat(1498), 0, { libraryRule: true }), model.answer(2, queryOf('é;'), 0)],
+    [() => tl.filter('é;' + 'é'.repeat(1499), 0, { libraryRule: true }), NOT_FOUND],
   ];
   for (const [call, expected] of cases) assert.equal(call(), expected, call.toString());
 });
@@ -139,6 +156,20 @@ const REFUSED = [
   [() => tl.hits('night', { from: '5' }), TypeError, /hits\(\): options\.from .*string "5"/],
   [() => tl.hits('night', { from: 1.5 }), RangeError, /hits\(\): options\.from .*1\.5/],
   [() => tl.hits('night', { start: 5 }), TypeError, /hits\(\): options\.start is no option/],
+  [() => tl.hits('night', { raw: 'yes' }), TypeError, /hits\(\): options\.raw .*string "yes"/],
+  [() => tl.hits('night;', { filter: true, libraryRule: 1 }), TypeError, /hits\(\): options\.libraryRule .*number 1/],
+  // The options of searchText() and filter(): each its own.
+  [() => tl.searchText('x', 0, 'raw'), TypeError, /searchText\(\): options .*string "raw"/],
+  [() => tl.searchText('x', 0, { raw: 1 }), TypeError, /searchText\(\): options\.raw .*number 1/],
+  [() => tl.searchText('x', 0, { libraryRule: true }), TypeError, /searchText\(\): options\.libraryRule is no option/],
+  [() => tl.filter('x;', 0, { libraryrule: true }), TypeError, /filter\(\): options\.libraryrule is no option/],
+  [() => tl.filter('x;', 0, { filter: true }), TypeError, /filter\(\): options\.filter is no option/],
+  [() => tl.filter('x;', 0, [true]), TypeError, /filter\(\): options .*array/],
+  // Hits come from hits() and Hit.fromEntry(), which takes an integer and an entry's text.
+  [() => new Hit(4, 'x'), TypeError, /new Hit\(\)/],
+  [() => Hit.fromEntry('4', tl.pick(4)), TypeError, /Hit\.fromEntry\(\): index .*string "4"/],
+  [() => Hit.fromEntry(4.5, tl.pick(4)), RangeError, /Hit\.fromEntry\(\): index .*4\.5/],
+  [() => Hit.fromEntry(4, null), TypeError, /Hit\.fromEntry\(\): entry .*null/],
   // The helpers.
   [() => tlModule.charOfByte(256), RangeError, /charOfByte\(\): byte .*256/],
   [() => tlModule.charOfByte(-1), RangeError, /charOfByte\(\): byte .*-1/],
@@ -191,8 +222,8 @@ test('the limits the module exports are the public header\'s, and the library ke
   let longest = '';
   for (let index = 0; index <= LAST_INDEX; ++index) if (tl.pick(index).length > longest.length) longest = tl.pick(index);
   assert.equal(longest.length, LONGEST_TEXT);
-  assert.notEqual(tl.searchText(longest), NOT_FOUND);
-  assert.equal(tl.searchText(`${longest}x`), NOT_FOUND);
+  assert.notEqual(tl.searchText(longest, 0, RAW), NOT_FOUND);
+  assert.equal(tl.searchText(`${longest}x`, 0, RAW), NOT_FOUND);
   // A filter of LONGEST_FILTER characters counts; one more lets nothing pass.
   assert.notEqual(tl.filter(';'.repeat(LONGEST_FILTER)), NOT_FOUND);
   assert.equal(tl.filter(';'.repeat(LONGEST_FILTER + 1)), NOT_FOUND);
@@ -226,7 +257,7 @@ test('paging through every hit of texts and filters gives the model\'s hits', ()
   let total = 0;
   for (const [call, queries] of [[1, texts], [2, filters]]) {
     for (const query of queries) {
-      const hits = [...tl.hits(query, { filter: call === 2 })];
+      const hits = [...tl.hits(query, { filter: call === 2, ...AS_THE_LIBRARY })];
       assert.deepEqual(hits.map((hit) => hit.index), modelHits(call, query), JSON.stringify(query));
       for (const { index, entry } of hits.slice(0, 50)) assert.equal(entry, tl.pick(index));
       total += hits.length;
@@ -234,10 +265,62 @@ test('paging through every hit of texts and filters gives the model\'s hits', ()
   }
   assert.ok(total > 20000);
   // From a later entry, and from beyond either end.
-  assert.deepEqual([...tl.hits('love', { from: 5000 })].map((hit) => hit.index), modelHits(1, 'love', 5000));
-  assert.deepEqual([...tl.hits('love;', { filter: true, from: -7 })].map((hit) => hit.index), modelHits(2, 'love;', 0));
+  assert.deepEqual(indexes(tl.hits('love', { from: 5000 })), modelHits(1, 'love', 5000));
+  assert.deepEqual(indexes(tl.hits('love;', { filter: true, from: -7 })), modelHits(2, 'love;', 0));
+  assert.deepEqual(indexes(tl.hits('love', { from: 11081 - 64 })), modelHits(1, 'love', 11081 - 64));
   assert.deepEqual([...tl.hits('', { from: 11082 })], []);
+  assert.deepEqual(indexes(tl.hits('', { from: 11080 })), [11080, 11081]);
   assert.equal([...tl.hits('')].length, 11082);
+});
+
+test('hits of several texts and filters taken in turns, and searches between them, keep their own hits', () => {
+  const queries = [['love', false], ['night', false], ['e;a;', true], ['love', false], ['', true], ['(x1)', false]];
+  const alone = queries.map(([text, filter]) => indexes(tl.hits(text, { filter })));
+  const iterators = queries.map(([text, filter]) => tl.hits(text, { filter }));
+  const together = queries.map(() => []);
+  for (let step = 0, going = true; going; ++step) {
+    going = false;
+    iterators.forEach((iterator, i) => {
+      // Now and then a call of the C calls' own between, on another text or the same.
+      if (step % 7 === i) tl.searchText(queries[(i + 1) % queries.length][0], step);
+      if (step % 11 === i) tl.filter(queries[i][0], step);
+      const { value, done } = iterator.next();
+      if (!done) together[i].push(value.index);
+      going ||= !done;
+    });
+  }
+  assert.deepEqual(together, alone);
+  // An iterator stopped early gives no more.
+  const stopped = tl.hits('e');
+  stopped.next();
+  assert.deepEqual(stopped.return(7), { value: 7, done: true });
+  assert.deepEqual(stopped.next(), { value: undefined, done: true });
+  assert.throws(() => tl.hits('e').throw(new RangeError('stop')), RangeError);
+});
+
+test('texts are searched for as UTF-8 and a filter\'s last piece is a term, unless told otherwise', () => {
+  // The table holds names as UTF-8, as the command line and the Python package find them.
+  assert.deepEqual(indexes(tl.hits('Björn')), [2215, 8593, 9657]);
+  assert.equal(tl.searchText('Björn'), `2215-${tl.pick(2215)}`);
+  assert.equal(tl.searchText('björn', 2216), `8593-${tl.pick(8593)}`);
+  assert.equal(tl.searchText('Björn', 0, RAW), NOT_FOUND); // the byte 0xF6, which no entry holds
+  assert.deepEqual(indexes(tl.hits(queryOf('Björn'), RAW)), [2215, 8593, 9657]);
+  assert.equal(tl.searchText('\ud83d'), `191-${tl.pick(191)}`); // a lone surrogate: '?'
+  // 'love;night' is 'love;night;'; by the library's rule it is 'love;', hit 77 without "night".
+  const loveNight = tl.filter('love;night');
+  assert.equal(loveNight, tl.filter('love;night;', 0, AS_THE_LIBRARY));
+  assert.match(loveNight, /night/i);
+  assert.equal(tl.filter('love;night', 0, { libraryRule: true }), `77-${tl.pick(77)}`);
+  assert.deepEqual(indexes(tl.hits('love;night', { filter: true })), modelHits(2, 'love;night;'));
+  assert.deepEqual(indexes(tl.hits('love;night', { filter: true, libraryRule: true })), modelHits(2, 'love;'));
+  assert.equal(indexes(tl.hits('love;night', { filter: true })).length, 13);
+  assert.deepEqual(indexes(tl.hits('Björn;|1|', { filter: true })), modelHits(2, queryOf('Björn;|1|;')));
+  // A filter closes before its first NUL; the empty filter and null have no terms.
+  assert.equal(tl.filter('love;ni\0ght'), tl.filter('love;ni;', 0, AS_THE_LIBRARY));
+  assert.equal(tl.filter('', 5), `5-${tl.pick(5)}`);
+  assert.equal(tl.filter(null, 5), `5-${tl.pick(5)}`);
+  assert.equal(tl.filter('night', 0, { libraryRule: true }), `0-${tl.pick(0)}`);
+  assert.equal(tl.filter('night'), tl.searchText('night'));
 });
 
 test('random pieces of entries, in random case and from random starts, answer as the model', () => {
@@ -251,9 +334,14 @@ test('random pieces of entries, in random case and from random starts, answer as
   for (let i = 0; i < 3000; ++i) {
     const text = random(4) ? flipCase(piece()) : piece();
     const start = random(5) ? random(11084) : random(12000) - 500;
-    assert.equal(tl.searchText(text, start), model.answer(1, text, start), JSON.stringify([text, start]));
+    assert.equal(tl.searchText(text, start, RAW), model.answer(1, text, start), JSON.stringify([text, start]));
     const terms = Array.from({ length: 1 + random(3) }, piece).join(';') + (random(4) ? ';' : '');
-    assert.equal(tl.filter(terms, start), model.answer(2, terms, start), JSON.stringify([terms, start]));
+    assert.equal(tl.filter(terms, start, AS_THE_LIBRARY), model.answer(2, terms, start), JSON.stringify([terms, start]));
+    // By default: the UTF-8 of the text, and of the filter closed.
+    const shown = displayText(text);
+    assert.equal(tl.searchText(shown, start), model.answer(1, queryOf(shown), start), JSON.stringify([shown, start]));
+    const shownTerms = displayText(terms);
+    assert.equal(tl.filter(shownTerms, start), model.answer(2, queryOf(closedByHand(shownTerms)), start), JSON.stringify([shownTerms, start]));
     const index = random(11200) - 50;
     assert.equal(tl.pick(index), model.answer(0, null, index));
   }
@@ -266,12 +354,12 @@ test('entries show as the command line shows them', () => {
     ['Indigo |\u00eb\u00b4\u201e', 'Indigo |\ubd04'],
   ];
   for (const [query, shown] of cases) {
-    const hit = tl.searchText(query, 0);
+    const hit = tl.searchText(query, 0, RAW);
     assert.notEqual(hit, NOT_FOUND);
     assert.ok(displayText(hit).includes(shown), `${displayText(hit)} holds ${shown}`);
   }
   // A byte that starts no well-formed sequence stays its code-page character: "Se\xc3?orita".
-  const broken = tl.searchText('Se\u00c3?orita', 0);
+  const broken = tl.searchText('Se\u00c3?orita', 0, RAW);
   assert.ok(displayText(broken).includes('Se\u00c3?orita'));
   // Every character the library gives maps back to the byte it stands for.
   for (let index = 0; index <= 11081; ++index) {
@@ -286,7 +374,8 @@ test('the module imports nothing and holds no allocator; calls leave its memory 
   const module = await WebAssembly.compile(await readFile(wasmPath));
   assert.deepEqual(WebAssembly.Module.imports(module), []);
   assert.deepEqual(WebAssembly.Module.exports(module).map((e) => e.name).sort(),
-    ['FoodPicker', 'FoodPickerFilter', 'FoodPickerText', 'TuneLedgerInput', 'TuneLedgerInputUnits', 'TuneLedgerKernel', '_initialize', 'memory']);
+    ['FoodPicker', 'FoodPickerFilter', 'FoodPickerText', 'TuneLedgerEntryBytes', 'TuneLedgerEntryOffsets', 'TuneLedgerInput', 'TuneLedgerInputUnits',
+      'TuneLedgerKernel', 'TuneLedgerPage', 'TuneLedgerPageCapacity', 'TuneLedgerPageHits', '_initialize', 'memory']);
   const names = functionNames(module);
   assert.ok(names.includes('FoodPickerText'), 'the module keeps its function names');
   const allocators = names.filter((name) => /^(malloc|calloc|realloc|free|sbrk|aligned_alloc|posix_memalign|_Zn[wa]|dlmalloc)/.test(name));
@@ -297,4 +386,55 @@ test('the module imports nothing and holds no allocator; calls leave its memory 
   for (const text of ['e', 'love', 'a'.repeat(9000)]) [...fresh.hits(text)];
   fresh.filter('e;'.repeat(1499), 0);
   assert.equal(fresh.memoryBytes, before);
+});
+
+// Entries stored as these bytes, their performer, title and six figures: the same cases as the
+// Python package's tests (python/tests/test_package.py).
+const SPLITS = [
+  ['Solo|Song|1|2|3|(x4)|5|6', 'Solo', 'Song', [1, 2, 3, 4, 5, 6]],
+  ['  A  B  |  Song  |1|2|3|0|5|6', 'A  B', 'Song', [1, 2, 3, 0, 5, 6]],
+  ['\tTab |Song\t|1|2|3|0|5|6', '\tTab', 'Song\t', [1, 2, 3, 0, 5, 6]],
+  ['AC|DC |Song|1|2|3|0|5|6', 'AC|DC', 'Song', [1, 2, 3, 0, 5, 6]], // the last seven bars count
+  [' | |01|(x007)|3|0|999999999999999|6', '', '', [1, 7, 3, 0, 999999999999999, 6]],
+  ['Caf\u00c3\u00a9 |Na\u00efve|1|2|3|0|5|6', 'Café', 'Na\u00efve', [1, 2, 3, 0, 5, 6]],
+];
+const NO_ENTRIES = ['Few|bars|1|2|3|4|5', ' No bars ', 'P|T|01|x|3|(x)|(X4)|', 'P|T|1|2|3|(x12|5|6', 'P|T|1|2|3|0|5|-1',
+  'P|T|1|2|3|0|5|9007199254740992']; // beyond what a JavaScript number holds exactly
+const FIGURES = ['listings', 'topTen', 'bestPosition', 'timesAtBest', 'bestSingle', 'total'];
+
+test('a Hit carries the fields of the Python package\'s Hit, for every entry', () => {
+  const every = [...tl.hits('')];
+  for (const hit of every) {
+    const entry = tl.pick(hit.index);
+    assert.equal(hit.entry, entry);
+    assert.equal(hit.text, displayText(entry));
+    assert.deepEqual(hit, Hit.fromEntry(hit.index, entry));
+    // The fields are the entry's pieces: each figure an integer as the entry shows it, the title
+    // and the performer what stands before them, without the spaces around them.
+    const figures = FIGURES.map((name) => hit[name]);
+    assert.ok(figures.every(Number.isSafeInteger), hit.text);
+    const shownFigures = figures.map((figure, f) => (f === 3 && figure > 0 ? `(x${figure})` : String(figure))).join('|');
+    assert.ok(hit.text.endsWith(`|${shownFigures}`), hit.text);
+    const head = hit.text.slice(0, -shownFigures.length - 1);
+    const bar = head.lastIndexOf('|');
+    const unspaced = (text) => text.replace(/^ +| +$/g, '');
+    assert.deepEqual([hit.performer, hit.title], [unspaced(head.slice(0, bar)), unspaced(head.slice(bar + 1))], hit.text);
+  }
+  // The same Hit each time, frozen, and as JSON every field.
+  assert.equal(tl.hits('(x124)').next().value, every[4]);
+  assert.ok(Object.isFrozen(every[4]));
+  assert.deepEqual(JSON.parse(JSON.stringify(every[4])), {
+    index: 4, entry: tl.pick(4), text: tl.pick(4), performer: 'Hidden Wolves', title: 'Shake Me Down',
+    listings: 1223, topTen: 186, bestPosition: 1, timesAtBest: 124, bestSingle: 2905678, total: 718865961,
+  });
+  const bjorn = every[2215];
+  assert.deepEqual([bjorn.performer, bjorn.title, bjorn.text], ['Björn Rowan', 'Avenue', 'Björn Rowan |Avenue|10|0|38|0|102913|585373']);
+});
+
+test('Hit.fromEntry splits irregular entries as the command line does, and refuses a text that is no entry', () => {
+  for (const [stored, performer, title, figures] of SPLITS) {
+    const hit = Hit.fromEntry(7, stored);
+    assert.deepEqual([hit.index, hit.entry, hit.performer, hit.title, FIGURES.map((name) => hit[name])], [7, stored, performer, title, figures], stored);
+  }
+  for (const stored of NO_ENTRIES) assert.throws(() => Hit.fromEntry(7, stored), (error) => error instanceof RangeError && /entry 7/.test(error.message), stored);
 });

@@ -1,6 +1,7 @@
 // The npm package as a user gets it: the tarball the build packed, installed offline into a
 // scratch project; a Node script that imports "tuneledger" and pages through a search; a TypeScript
-// file using every export, type-checked with tsc --strict (and a wrong one that must fail); and a
+// file using every export, type-checked with tsc --strict (and a wrong one that must fail), and a
+// Node program type-checked as Node's own are, with lib ES2022 and Node's types and no DOM; and a
 // page without a bundler, in chromium, that imports the module through an import map. The
 // transcripts go to the test's output and to transcript.txt in the scratch project.
 import assert from 'node:assert/strict';
@@ -9,6 +10,7 @@ import { appendFile, mkdir, readFile, readdir, rm, writeFile } from 'node:fs/pro
 import path from 'node:path';
 import { test } from 'node:test';
 import { promisify } from 'node:util';
+import { fileURLToPath } from 'node:url';
 
 import { serve } from './static_server.mjs';
 
@@ -17,7 +19,8 @@ const tarball = process.env.TUNELEDGER_NPM_TARBALL;
 const scratch = process.env.TUNELEDGER_PACKAGE_CHECK_DIR;
 const npm = process.env.TUNELEDGER_NPM || 'npm';
 const header = process.env.TUNELEDGER_HEADER;
-const tsc = path.join(import.meta.dirname, 'node_modules', 'typescript', 'bin', 'tsc');
+const testModules = path.join(path.dirname(fileURLToPath(import.meta.url)), 'node_modules');
+const tsc = path.join(testModules, 'typescript', 'bin', 'tsc');
 if (!tarball || !scratch || !header) throw new Error('TUNELEDGER_NPM_TARBALL, TUNELEDGER_PACKAGE_CHECK_DIR and TUNELEDGER_HEADER name the build (ctest sets them)');
 const transcript = path.join(scratch, 'transcript.txt');
 
@@ -43,21 +46,26 @@ async function headerVersion() {
 
 // Uses every export of the package, with the types a caller would write down.
 const TYPESCRIPT = `import {
-  LAST_INDEX, LONGEST_FILTER, LONGEST_TEXT, NOT_FOUND, OUT_OF_RANGE, RESULT_UNITS, TuneLedger,
+  Hit, LAST_INDEX, LONGEST_FILTER, LONGEST_TEXT, NOT_FOUND, OUT_OF_RANGE, RESULT_UNITS, TuneLedger,
   charOfByte, defaultModuleUrl, displayPieces, displayText, entryBytes, load, queryOf, simdSupported,
 } from 'tuneledger';
-import type { DisplayPiece, Hit, HitOptions, ModuleSource } from 'tuneledger';
+import type { DisplayPiece, FilterOptions, HitOptions, ModuleSource, SearchOptions } from 'tuneledger';
 
 const source: ModuleSource = new URL('./node_modules/tuneledger/tuneledger.wasm', import.meta.url);
 const tl: TuneLedger = await load(source);
 const fromBeside: TuneLedger = await load();
 const entry: string = tl.pick(LAST_INDEX);
 const none: typeof OUT_OF_RANGE = OUT_OF_RANGE;
-const answer: string = tl.searchText(queryOf('Björn'), 0);
-const passed: string = tl.filter('love;night;', 0);
-const nullText: string = tl.searchText(null) + tl.filter(undefined, 5);
-const options: HitOptions = { filter: true, from: 0 };
+const answer: string = tl.searchText(queryOf('Björn'), 0, { raw: true }) + tl.searchText('Björn');
+const asTheLibrary: FilterOptions = { raw: true, libraryRule: true };
+const raw: SearchOptions = { raw: false };
+const passed: string = tl.filter('love;night', 0) + tl.filter('love;night;', 0, asTheLibrary) + tl.searchText('x', 0, raw);
+const nullText: string = tl.searchText(null) + tl.filter(undefined, 5, null);
+const options: HitOptions = { filter: true, from: 0, raw: false, libraryRule: false };
 const hits: Hit[] = [...tl.hits('love;', options), ...tl.hits('night', null), ...tl.hits('night')];
+const first: Hit = Hit.fromEntry(4, tl.pick(4));
+const fields: number = first.index + first.listings + first.topTen + first.bestPosition + first.timesAtBest + first.bestSingle + first.total;
+const texts: string = first.entry + first.text + first.performer + first.title;
 const pieces: DisplayPiece[] = displayPieces(entryBytes(entry));
 const shown: string = displayText(entry) + charOfByte(0x80) + pieces.map((piece) => piece.text).join('');
 const limits: number = LONGEST_TEXT + LONGEST_FILTER + RESULT_UNITS;
@@ -66,17 +74,36 @@ const kernel: string = fromBeside.kernel + String(simdSupported());
 const beside: URL = defaultModuleUrl();
 const found: boolean = answer !== NOT_FOUND && passed !== NOT_FOUND;
 const made = new TuneLedger(await WebAssembly.instantiate(await WebAssembly.compile(new ArrayBuffer(0)), {}));
-console.log(none, nullText, hits.length, shown, limits, memory, kernel, beside, found, made);
+console.log(none, nullText, hits.length, shown, limits, memory, kernel, beside, found, made, fields, texts);
+`;
+
+// A Node program as Node's own are checked: lib ES2022 and Node's types, no DOM.
+const NODE_TYPESCRIPT = `import { readFile } from 'node:fs/promises';
+import { Hit, NOT_FOUND, TuneLedger, load } from 'tuneledger';
+import type { ModuleSource } from 'tuneledger';
+
+const bytes: ModuleSource = await readFile(new URL('./node_modules/tuneledger/tuneledger.wasm', import.meta.url));
+const tl: TuneLedger = await load(bytes);
+const fromBeside: TuneLedger = await load();
+const hits: Hit[] = [...tl.hits('Björn'), ...fromBeside.hits('love;night', { filter: true, libraryRule: true })];
+const total: number = hits.reduce((sum, hit) => sum + hit.total, 0);
+const answer: string = tl.filter('love;night', 0) === NOT_FOUND ? '' : tl.filter('love;night', 0);
+console.log(hits.map((hit) => hit.performer), total, answer, new URL('x', import.meta.url));
 `;
 
 // Calls the types must refuse: each line is one error.
-const WRONG = `import { load, LAST_INDEX } from 'tuneledger';
+const WRONG = `import { load, LAST_INDEX, Hit } from 'tuneledger';
 const tl = await load();
 tl.pick('4');
 tl.searchText(46547);
 tl.hits('night', { start: 5 });
 const last: 11082 = LAST_INDEX;
 tl.filter('love;', '0');
+tl.filter('love;', 0, { libraryrule: true });
+tl.searchText('love', 0, { libraryRule: true });
+const hit = Hit.fromEntry(4, tl.pick(4)); hit.total = 5;
+const topTen: string = hit.topTen;
+new Hit();
 `;
 
 test('npm install of the packed tarball, a Node script paging a search, and tsc --strict', async (t) => {
@@ -128,12 +155,20 @@ console.log(\`\${count} hits of 'love', the same as hits(): \${count === [...tl.
   await writeFile(path.join(scratch, 'check.ts'), TYPESCRIPT);
   const checked = await inScratch(t, process.execPath, [tsc, '--noEmit', '--strict', '-p', 'tsconfig.json'], 'tsc --noEmit --strict -p tsconfig.json');
   assert.equal(checked.code, 0, checked.stdout);
+  // Node's types from the tests' own node_modules (@types/node, as locked): no DOM, no WebAssembly.
+  await writeFile(path.join(scratch, 'tsconfig.node.json'), JSON.stringify({
+    compilerOptions: { strict: true, noEmit: true, target: 'es2022', module: 'nodenext', moduleResolution: 'nodenext', lib: ['es2022'], types: ['node'], typeRoots: [path.join(testModules, '@types')] },
+    files: ['node.ts'],
+  }, null, 2));
+  await writeFile(path.join(scratch, 'node.ts'), NODE_TYPESCRIPT);
+  const node = await inScratch(t, process.execPath, [tsc, '--noEmit', '--strict', '-p', 'tsconfig.node.json'], 'tsc --noEmit --strict -p tsconfig.node.json  (lib ES2022, Node\'s types)');
+  assert.equal(node.code, 0, node.stdout);
   await writeFile(path.join(scratch, 'wrong.ts'), WRONG);
   await writeFile(path.join(scratch, 'tsconfig.wrong.json'), JSON.stringify({ extends: './tsconfig.json', files: ['wrong.ts'] }));
   const wrong = await inScratch(t, process.execPath, [tsc, '--noEmit', '--strict', '-p', 'tsconfig.wrong.json'], 'tsc --noEmit --strict -p tsconfig.wrong.json  (must fail)');
   assert.notEqual(wrong.code, 0);
   const errorLines = new Set([...wrong.stdout.matchAll(/^wrong\.ts\((\d+),/gm)].map((match) => Number(match[1])));
-  assert.deepEqual([...errorLines].sort((a, b) => a - b), [3, 4, 5, 6, 7], wrong.stdout);
+  assert.deepEqual([...errorLines].sort((a, b) => a - b), [3, 4, 5, 6, 7, 8, 9, 10, 11, 12], wrong.stdout);
 });
 
 test('a page without a bundler loads the installed package in chromium', async (t) => {
