@@ -300,7 +300,7 @@ function run(startedAt) {
   const text = input.value;
   const filter = mode() === 'filter';
   const query = queryOf(filter ? closedFilter(text) : text);
-  const search = { text, filter, terms: termsOf(query, filter), hits: [], shown: 0, done: false, iterator: tl.hits(query, { filter }) };
+  const search = { text, filter, terms: termsOf(query, filter), hits: [], shown: 0, done: false, iterator: tl.hits(query, { filter, raw: true, libraryRule: true }) };
   current = search;
   body.replaceChildren();
   showRows(search, PAGE_ROWS);

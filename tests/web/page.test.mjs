@@ -35,7 +35,7 @@ const tl = await load(path.join(webDir, 'tuneledger.wasm'));
 // library the UTF-8 bytes of what was typed, as the command line does), and what the page must
 // mark in every row shown (lower case; null: not checked).
 const QUERIES = [
-  { mode: 'search', text: 'Björn', marks: ['björn'], hash: '#search=Bj%C3%B6rn' },
+  { mode: 'search', text: 'Björn', marks: ['björn'], hash: '#search=Bj%C3%B6rn', count: 3 },
   // Figures show as the command line's table shows them: '(x124)' as 124, 46547 as 46,547.
   { mode: 'search', text: '(x124)', marks: ['124'], hash: '#search=(x124)' },
   { mode: 'search', text: '|46547|', marks: ['46,547'], hash: '#search=|46547|' },
@@ -51,7 +51,8 @@ const QUERIES = [
 
 // The hits the library pages through for `asks` (what the page must hand it), or else `text`.
 function libraryHits({ mode, text, asks = text }) {
-  return [...tl.hits(queryOf(asks), { filter: mode === 'filter' })].map((hit) => hit.index);
+  // (Already the library's characters, and closed as the page closes it: asked as they are.)
+  return [...tl.hits(queryOf(asks), { filter: mode === 'filter', raw: true, libraryRule: true })].map((hit) => hit.index);
 }
 
 let site;
@@ -163,6 +164,7 @@ test('typed queries show the library\'s hits, marked, and reload from the addres
     await page.waitForFunction((text) => window.tuneledgerTimings.some((k) => k.query === text), query.text);
     await doneCounting(page);
     const expected = libraryHits(query);
+    if (query.count !== undefined) assert.equal(expected.length, query.count, `hits of ${query.text}`);
     checkView(await shown(page), query, expected);
     const keystrokes = (await page.evaluate((from) => window.tuneledgerTimings.slice(from), before))
       .filter((k) => k.query !== '' && query.text.startsWith(k.query));
