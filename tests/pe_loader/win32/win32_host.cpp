@@ -24,6 +24,7 @@
 #include <cstring>
 #include <functional>
 #include <initializer_list>
+#include <iterator>
 #include <strings.h>
 #include <thread>
 
@@ -84,19 +85,26 @@ std::u16string Text(std::uint32_t answer) {
   return kit::Read(reinterpret_cast<const tuneledger_char*>(static_cast<std::uintptr_t>(answer)));
 }
 
-// The call at every skew; the last one's answer, which every other skew's must equal.
+// The skews each call is made at: all four for the checks, 4 alone (a caller that keeps 4) for
+// a count of the DLL's work.
+const int SkewFour[] = {4};
+const int* skews_begin = std::begin(kit::Skews);
+const int* skews_end = std::end(kit::Skews);
+
+// The call at each skew in use; the last one's answer, which every other skew's must equal.
 template <typename Function>
-const tuneledger_char* AtEverySkew(Function function, std::initializer_list<std::uint32_t> arguments) {
+const tuneledger_char* AtSkews(Function function, std::initializer_list<std::uint32_t> arguments) {
   std::u16string first;
   kit::SkewedCall result{};
-  for (int skew : kit::Skews) {
-    skew_now = skew;
+  for (const int* skew = skews_begin; skew != skews_end; ++skew) {
+    skew_now = *skew;
     kit::CallSkewed(reinterpret_cast<const void*>(function), arguments.begin(), static_cast<int>(arguments.size()),
-                      skew, &result);
+                    *skew, &result);
     ++calls_made;
     if (result.stack_left != 0) ++stack_moved;
     if (!result.kept) ++registers_lost;
-    if (skew == kit::Skews[0]) {
+    if (skews_end - skews_begin == 1) break;
+    if (skew == skews_begin) {
       first = Text(result.answer);
     } else if (Text(result.answer) != first) {
       ++answers_differing;
@@ -105,30 +113,14 @@ const tuneledger_char* AtEverySkew(Function function, std::initializer_list<std:
   return reinterpret_cast<const tuneledger_char*>(static_cast<std::uintptr_t>(result.answer));
 }
 
-// One call at a stack 4 bytes past a 16-byte boundary, as a caller that keeps 4 makes it.
-template <typename Function>
-const tuneledger_char* AtSkewFour(Function function, std::initializer_list<std::uint32_t> arguments) {
-  kit::SkewedCall result{};
-  kit::CallSkewed(reinterpret_cast<const void*>(function), arguments.begin(), static_cast<int>(arguments.size()), 4,
-                    &result);
-  return reinterpret_cast<const tuneledger_char*>(static_cast<std::uintptr_t>(result.answer));
-}
-const tuneledger_char* LookupOnce(std::int32_t index) { return AtSkewFour(exports.lookup, {static_cast<std::uint32_t>(index)}); }
-const tuneledger_char* TextSearchOnce(const tuneledger_char* text, std::int32_t start) {
-  return AtSkewFour(exports.text_search, {Argument(text), static_cast<std::uint32_t>(start)});
-}
-const tuneledger_char* TermFilterOnce(const tuneledger_char* filter, std::int32_t start) {
-  return AtSkewFour(exports.term_filter, {Argument(filter), static_cast<std::uint32_t>(start)});
-}
-
 const tuneledger_char* SkewedLookup(std::int32_t index) {
-  return AtEverySkew(exports.lookup, {static_cast<std::uint32_t>(index)});
+  return AtSkews(exports.lookup, {static_cast<std::uint32_t>(index)});
 }
 const tuneledger_char* SkewedTextSearch(const tuneledger_char* text, std::int32_t start) {
-  return AtEverySkew(exports.text_search, {Argument(text), static_cast<std::uint32_t>(start)});
+  return AtSkews(exports.text_search, {Argument(text), static_cast<std::uint32_t>(start)});
 }
 const tuneledger_char* SkewedTermFilter(const tuneledger_char* filter, std::int32_t start) {
-  return AtEverySkew(exports.term_filter, {Argument(filter), static_cast<std::uint32_t>(start)});
+  return AtSkews(exports.term_filter, {Argument(filter), static_cast<std::uint32_t>(start)});
 }
 
 using TlsCallback = void(PE_WINAPI*)(void* instance, std::uint32_t reason, void* reserved);
@@ -139,11 +131,15 @@ class Win32Process final : public loader::Process {
 
   kit::Calls CallsOf(const kit::Calls& found) override {
     exports = found;
+    skews_begin = std::begin(kit::Skews);
+    skews_end = std::end(kit::Skews);
     return {&SkewedLookup, &SkewedTextSearch, &SkewedTermFilter};
   }
   kit::Calls WorkloadCallsOf(const kit::Calls& found) override {
-    exports = found;
-    return {&LookupOnce, &TextSearchOnce, &TermFilterOnce};
+    const kit::Calls calls = CallsOf(found);
+    skews_begin = std::begin(SkewFour);
+    skews_end = std::end(SkewFour);
+    return calls;
   }
 
   loader::Holdings Held() const override {
